@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Lyrio needs to build, test and benchmark.
+# Idempotent: does nothing (quickly) when everything is already present.
+set -euo pipefail
+
+packages=(
+  # build
+  g++ cmake ninja-build pkgconf
+  qt6-base-dev qt6-multimedia-dev qcoro-qt6-dev
+  libtag1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libsndfile1-dev libstb-dev libmp3lame-dev
+  # tests, fuzzing, benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  ffmpeg sox lame imagemagick pulseaudio pulseaudio-utils xvfb xauth
+  clang libclang-rt-14-dev
+  qt6-image-formats-plugins ccache
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}" >&2
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,297 @@
+#include "library/player.h"
+
+#include "model/textorder.h"
+
+namespace lyrio {
+
+namespace {
+const QString sortKeyName = QStringLiteral("sort");
+const QString albumSortKeyName = QStringLiteral("albumSort");
+const QString customNamesKey = QStringLiteral("customNames");
+} // namespace
+
+Player::Player(QUrl importRoot, SettingsStore& libraryDefaults, QObject* parent)
+    : QObject(parent)
+    , m_importRoot(std::move(importRoot))
+    , m_libraryDefaults(libraryDefaults)
+    , m_collationLocale(collationLocale())
+{
+    if (const auto data = SettingsStore::standard().data(customNamesKey)) {
+        if (auto names = Names::fromJson(*data))
+            m_names = std::move(*names);
+    }
+    if (const auto text = m_libraryDefaults.text(sortKeyName))
+        m_sort = trackSortFromText(*text).value_or(TrackSort::title);
+    if (const auto text = m_libraryDefaults.text(albumSortKeyName))
+        m_albumSort = albumSortFromText(*text).value_or(AlbumSort::title);
+}
+
+Player::~Player() = default;
+
+void Player::setLibrary(const QList<Track>& library)
+{
+    m_library = library;
+    clearListingCaches();
+    Q_EMIT libraryChanged();
+}
+
+void Player::setSort(TrackSort sort)
+{
+    m_sort = sort;
+    m_sortedIndex.reset();
+    clearVisibleCaches();
+    m_libraryDefaults.setText(sortKeyName, storedText(sort));
+    Q_EMIT sortChanged();
+}
+
+void Player::setAlbumSort(AlbumSort sort)
+{
+    m_albumSort = sort;
+    m_visibleAlbums.reset();
+    m_libraryDefaults.setText(albumSortKeyName, storedText(sort));
+    Q_EMIT albumSortChanged();
+}
+
+void Player::setQuery(const QString& query)
+{
+    m_query = query;
+    clearVisibleCaches();
+    Q_EMIT queryChanged();
+}
+
+void Player::setAlert(const std::optional<QString>& alert)
+{
+    m_alert = alert;
+    Q_EMIT alertChanged();
+}
+
+void Player::setImporting(bool importing)
+{
+    m_importing = importing;
+    Q_EMIT importingChanged();
+}
+
+void Player::setCurrent(const std::optional<Track>& track)
+{
+    m_current = track;
+    Q_EMIT currentChanged();
+}
+
+void Player::setSelected(const std::optional<Track>& track)
+{
+    m_selected = track;
+    Q_EMIT selectedChanged();
+}
+
+void Player::setDuration(double seconds)
+{
+    m_duration = seconds;
+    Q_EMIT durationChanged();
+}
+
+void Player::setPlaying(bool playing)
+{
+    m_playing = playing;
+    Q_EMIT playingChanged();
+}
+
+void Player::setLoading(bool loading)
+{
+    m_loading = loading;
+    Q_EMIT loadingChanged();
+}
+
+void Player::setShuffle(bool shuffle)
+{
+    m_shuffle = shuffle;
+    Q_EMIT shuffleChanged();
+}
+
+void Player::setRepeatAll(bool repeatAll)
+{
+    m_repeatAll = repeatAll;
+    Q_EMIT repeatAllChanged();
+}
+
+void Player::setVolume(double volume)
+{
+    m_volume = volume;
+    if (audio)
+        audio->setVolume(static_cast<float>(volume));
+    Q_EMIT volumeChanged();
+}
+
+void Player::setImportRevision(int revision)
+{
+    m_importRevision = revision;
+    Q_EMIT importRevisionChanged();
+}
+
+void Player::setDiscProgress(const std::optional<DiscProgress>& progress)
+{
+    m_discProgress = progress;
+    Q_EMIT discProgressChanged();
+}
+
+void Player::setUnavailableCount(int count)
+{
+    m_unavailableCount = count;
+    Q_EMIT unavailableCountChanged();
+}
+
+void Player::setNames(const Names& names)
+{
+    m_names = names;
+    Q_EMIT namesChanged();
+}
+
+QSet<QString>& Player::savedPaths()
+{
+    if (!m_savedPaths) {
+        const QStringList stored = m_libraryDefaults.textList(libraryKey()).value_or(QStringList{});
+        m_savedPaths = QSet<QString>(stored.begin(), stored.end());
+    }
+    return *m_savedPaths;
+}
+
+void Player::saveLibrary()
+{
+    QStringList paths(savedPaths().begin(), savedPaths().end());
+    sortPlainText(paths);
+    m_libraryDefaults.setTextList(libraryKey(), paths);
+}
+
+void Player::add(const QList<QUrl>& urls, bool restoring, bool recovering,
+                 const QHash<QUrl, CDTrackMetadata>& disc, CDEncoding encoding)
+{
+    if (urls.isEmpty())
+        return;
+    pending.append(ImportJob{urls, restoring, recovering, disc, encoding});
+    if (m_importing)
+        return;
+    setImporting(true);
+    if (m_importRunner)
+        m_importRunner->startRun();
+}
+
+void Player::restore()
+{
+    QStringList paths(savedPaths().begin(), savedPaths().end());
+    if (paths.isEmpty())
+        return;
+    sortPlainText(paths);
+    QList<QUrl> urls;
+    urls.reserve(paths.size());
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    add(urls, true, false, {}, allCDEncodings().first());
+}
+
+QString Player::name(NameField field, const Track& track) const
+{
+    return displayName(m_names, field, track);
+}
+
+QString Player::albumName(const AlbumID& id) const
+{
+    return albumDisplayName(m_names, id);
+}
+
+AlbumID Player::displayAlbumID(const Track& track) const
+{
+    return lyrio::displayAlbumID(m_names, track);
+}
+
+void Player::rename(NameField field, const Track& track, const QString& newName)
+{
+    rename(field, QList<Track>{track}, newName, false);
+}
+
+void Player::rename(NameField field, const QList<Track>& tracks, const QString& newName, bool individualAlbums)
+{
+    auto names = renamed(m_names, field, tracks, newName, individualAlbums, m_library);
+    if (!names)
+        return;
+    setNames(*names);
+    clearListingCaches();
+    SettingsStore::standard().setData(customNamesKey, m_names.toJson());
+}
+
+const std::vector<IndexedTrack>& Player::indexedLibrary()
+{
+    if (!m_index)
+        m_index = buildTrackIndex(m_library, m_names, m_collationLocale);
+    return *m_index;
+}
+
+const QList<Track>& Player::tracks()
+{
+    if (m_visibleTracks)
+        return *m_visibleTracks;
+    const auto& index = indexedLibrary();
+    if (!m_sortedIndex) {
+        m_sortedIndex = sortTrackIndex(index, m_sort);
+        m_lastMatches.clear();
+        m_lastFoldedQuery.clear();
+    }
+    std::vector<int> visible;
+    if (m_query.isEmpty()) {
+        visible = *m_sortedIndex;
+    } else {
+        const QString folded = foldQuery(m_query);
+        // Matches of a longer query are a subset of those of any query it
+        // contains: typing on narrows the previous result instead of
+        // searching the whole library again.
+        const bool narrows = !m_lastFoldedQuery.isEmpty() && folded.contains(m_lastFoldedQuery);
+        visible = filterTrackIndex(index, narrows ? m_lastMatches : *m_sortedIndex, folded);
+        m_lastFoldedQuery = folded;
+        m_lastMatches = visible;
+    }
+    QList<Track> result;
+    result.reserve(qsizetype(visible.size()));
+    for (int i : visible)
+        result.append(index[i].track);
+    m_visibleTracks = std::move(result);
+    m_visibleIndices = std::move(visible);
+    return *m_visibleTracks;
+}
+
+const QList<Album>& Player::albums()
+{
+    if (m_visibleAlbums)
+        return *m_visibleAlbums;
+    static_cast<void>(tracks()); // fills m_visibleIndices
+    m_visibleAlbums = groupAlbums(*m_index, m_visibleIndices, m_albumSort);
+    return *m_visibleAlbums;
+}
+
+QString Player::sortKey(const Track& track) const
+{
+    switch (m_sort) {
+    case TrackSort::title: return name(NameField::title, track);
+    case TrackSort::artist: return name(NameField::artist, track);
+    case TrackSort::album: return name(NameField::album, track);
+    }
+    Q_UNREACHABLE();
+}
+
+void Player::clearListingCaches()
+{
+    m_index.reset();
+    m_sortedIndex.reset();
+    clearVisibleCaches();
+}
+
+void Player::clearVisibleCaches()
+{
+    m_visibleTracks.reset();
+    m_visibleAlbums.reset();
+}
+
+void Player::setCollationLocale(const QLocale& locale)
+{
+    m_collationLocale = locale;
+    clearListingCaches();
+}
+
+} // namespace lyrio

@@ -1,0 +1,103 @@
+#include "model/textorder.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace lyrio {
+
+namespace {
+
+// Compares code points, not UTF-16 units: surrogate pairs sort after U+FFFF.
+bool codePointsLess(const QString& a, const QString& b)
+{
+    const auto ua = a.toUcs4();
+    const auto ub = b.toUcs4();
+    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
+}
+
+bool hasSurrogates(const QString& s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+const QHash<char32_t, QString>& inseparableLetters()
+{
+    static const QHash<char32_t, QString> table{
+        {U'ø', QStringLiteral("o")}, {U'æ', QStringLiteral("ae")}, {U'ß', QStringLiteral("ss")},
+        {U'ł', QStringLiteral("l")}, {U'đ', QStringLiteral("d")}, {U'œ', QStringLiteral("oe")},
+        {U'þ', QStringLiteral("th")}, {U'ð', QStringLiteral("d")}, {U'ı', QStringLiteral("i")},
+        {U'ħ', QStringLiteral("h")}, {U'ŧ', QStringLiteral("t")}, {U'ŀ', QStringLiteral("l")},
+        {U'ƒ', QStringLiteral("f")}, {U'ĸ', QStringLiteral("k")}, {U'ŋ', QStringLiteral("n")},
+        {U'ſ', QStringLiteral("s")}, {U'ʼ', QStringLiteral("'")},
+    };
+    return table;
+}
+
+} // namespace
+
+bool plainTextLess(const QString& a, const QString& b)
+{
+    const QString na = a.normalized(QString::NormalizationForm_C);
+    const QString nb = b.normalized(QString::NormalizationForm_C);
+    if (!hasSurrogates(na) && !hasSurrogates(nb))
+        return QStringView(na).compare(QStringView(nb), Qt::CaseSensitive) < 0;
+    return codePointsLess(na, nb);
+}
+
+void sortPlainText(QStringList& texts)
+{
+    std::sort(texts.begin(), texts.end(), plainTextLess);
+}
+
+QLocale collationLocale()
+{
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return system;
+}
+
+QCollator standardCollator(const QLocale& locale)
+{
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
+QString foldForSearch(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD).toCaseFolded();
+    QString folded;
+    folded.reserve(decomposed.size());
+    const auto& table = inseparableLetters();
+    for (char32_t c : decomposed.toUcs4()) {
+        const auto category = QChar::category(c);
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing
+            || category == QChar::Mark_SpacingCombining)
+            continue;
+        if (c < 0x80) {
+            folded.append(QChar(c));
+            continue;
+        }
+        const auto replacement = table.constFind(c);
+        if (replacement != table.cend())
+            folded.append(*replacement);
+        else
+            folded.append(QString::fromUcs4(&c, 1));
+    }
+    return folded;
+}
+
+bool standardContains(const QString& text, const QString& query)
+{
+    return foldedContains(foldForSearch(text), foldForSearch(query));
+}
+
+bool foldedEquals(const QString& a, const QString& b)
+{
+    return foldForSearch(a) == foldForSearch(b);
+}
+
+} // namespace lyrio

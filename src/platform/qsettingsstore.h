@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/settingsstore.h"
+
+#include <QSettings>
+
+namespace lyrio {
+
+// SettingsStore on QSettings. The INI files QSettings writes on Linux give
+// back every scalar as text after a restart, so reads parse and type-check.
+class QSettingsStore final : public SettingsStore {
+public:
+    // The standard store: organisation "Lyrio", application "Lyrio".
+    QSettingsStore();
+    // A store on an INI file of its own.
+    explicit QSettingsStore(const QString& iniFile);
+
+    std::optional<QString> text(const QString& key) const override;
+    std::optional<QStringList> textList(const QString& key) const override;
+    std::optional<QByteArray> data(const QString& key) const override;
+    std::optional<bool> boolean(const QString& key) const override;
+    std::optional<double> number(const QString& key) const override;
+
+    void setText(const QString& key, const QString& value) override;
+    void setTextList(const QString& key, const QStringList& value) override;
+    void setData(const QString& key, const QByteArray& value) override;
+    void setBoolean(const QString& key, bool value) override;
+    void setNumber(const QString& key, double value) override;
+    void remove(const QString& key) override;
+
+private:
+    void write(const QString& key, const QVariant& value);
+
+    mutable QSettings m_settings;
+};
+
+} // namespace lyrio

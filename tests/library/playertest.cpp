@@ -1,0 +1,111 @@
+#include "librarytestsupport.h"
+
+#include <QSignalSpy>
+
+using namespace lyrio;
+using namespace lyrio::test;
+
+using PlayerStore = PlayerFixture;
+
+TEST_F(PlayerStore, FirstRunStartsEmptyWithDefaults)
+{
+    EXPECT_TRUE(player().library().isEmpty());
+    EXPECT_EQ(player().sort(), TrackSort::title);
+    EXPECT_EQ(player().albumSort(), AlbumSort::title);
+    EXPECT_TRUE(player().savedPaths().isEmpty());
+    EXPECT_DOUBLE_EQ(player().volume(), 0.8);
+    EXPECT_EQ(player().unavailableCount(), 0);
+    EXPECT_FALSE(player().alert());
+}
+
+TEST_F(PlayerStore, StoredSortKeysAreReadExactly)
+{
+    struct Case {
+        QVariant sort;
+        QVariant albumSort;
+        TrackSort expectedSort;
+        AlbumSort expectedAlbumSort;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Artist"), QStringLiteral("Artist"), TrackSort::artist, AlbumSort::artist},
+        {QStringLiteral("artist"), QStringLiteral("Album"), TrackSort::title, AlbumSort::title},
+        {42, QStringList{QStringLiteral("Artist")}, TrackSort::title, AlbumSort::title},
+    };
+    for (const Case& c : cases) {
+        MemorySettingsStore store;
+        store.setRaw(QStringLiteral("sort"), c.sort);
+        store.setRaw(QStringLiteral("albumSort"), c.albumSort);
+        Player p(QUrl(), store);
+        EXPECT_EQ(p.sort(), c.expectedSort);
+        EXPECT_EQ(p.albumSort(), c.expectedAlbumSort);
+        // Reading never writes back: a bad value stays until the user changes it.
+        EXPECT_EQ(store.raw(QStringLiteral("sort")), c.sort);
+    }
+}
+
+TEST_F(PlayerStore, ChangingSortKeysSavesThemAtOnce)
+{
+    QSignalSpy sortSpy(&player(), &Player::sortChanged);
+    player().setSort(TrackSort::album);
+    EXPECT_EQ(defaults.text(QStringLiteral("sort")), QStringLiteral("Album"));
+    player().setAlbumSort(AlbumSort::artist);
+    EXPECT_EQ(defaults.text(QStringLiteral("albumSort")), QStringLiteral("Artist"));
+    player().setSort(TrackSort::album);
+    EXPECT_EQ(sortSpy.count(), 2);
+}
+
+TEST_F(PlayerStore, SavedPathsLoadLazilyAndSaveInPlainTextOrder)
+{
+    defaults.setTextList(Player::libraryKey(), {QStringLiteral("/m/b.mp3"), QStringLiteral("/m/a.mp3")});
+    EXPECT_EQ(player().savedPaths(), (QSet<QString>{QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.mp3")}));
+    player().savedPaths().insert(QStringLiteral("/m/B.mp3"));
+    player().savedPaths().insert(QStringLiteral("/m/\u00e9.mp3"));
+    player().saveLibrary();
+    EXPECT_EQ(defaults.textList(Player::libraryKey()),
+              (QStringList{QStringLiteral("/m/B.mp3"), QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.mp3"),
+                           QStringLiteral("/m/\u00e9.mp3")}));
+}
+
+TEST_F(PlayerStore, MalformedSavedPathsGiveAnEmptyLibrary)
+{
+    defaults.setRaw(Player::libraryKey(), QVariant(17));
+    EXPECT_TRUE(player().savedPaths().isEmpty());
+    QSignalSpy importing(&player(), &Player::importingChanged);
+    player().restore();
+    EXPECT_TRUE(player().pending.isEmpty());
+    EXPECT_FALSE(player().importing());
+}
+
+namespace {
+class CountingRunner : public ImportRunner {
+public:
+    void startRun() override { ++starts; }
+    int starts = 0;
+};
+} // namespace
+
+TEST_F(PlayerStore, AddQueuesJobsAndStartsOneRun)
+{
+    CountingRunner runner;
+    player().setImportRunner(&runner);
+    player().add({}, false, false);
+    EXPECT_EQ(runner.starts, 0);
+    player().add({QUrl::fromLocalFile(QStringLiteral("/x/a.mp3"))}, false, false);
+    player().add({QUrl::fromLocalFile(QStringLiteral("/x/b.mp3"))}, false, true);
+    EXPECT_EQ(runner.starts, 1);
+    EXPECT_TRUE(player().importing());
+    ASSERT_EQ(player().pending.size(), 2);
+    EXPECT_TRUE(player().pending.at(1).recovering);
+}
+
+TEST_F(PlayerStore, RestoreQueuesSavedPathsInPlainTextOrder)
+{
+    defaults.setTextList(Player::libraryKey(), {QStringLiteral("/m/b.mp3"), QStringLiteral("/m/a.mp3")});
+    player().restore();
+    ASSERT_EQ(player().pending.size(), 1);
+    const ImportJob& job = player().pending.first();
+    EXPECT_TRUE(job.restoring);
+    EXPECT_FALSE(job.recovering);
+    EXPECT_EQ(job.urls, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/m/a.mp3")),
+                                     QUrl::fromLocalFile(QStringLiteral("/m/b.mp3"))}));
+}

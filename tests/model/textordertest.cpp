@@ -1,0 +1,42 @@
+#include "model/textorder.h"
+
+#include <gtest/gtest.h>
+
+using namespace lyrio;
+
+TEST(TextOrder, PlainOrderIsByCodePointAfterComposition)
+{
+    QStringList texts{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"),
+                      QStringLiteral("\U0001F600"), QStringLiteral("\uFF21")};
+    sortPlainText(texts);
+    // Upper case before lower case; a character beyond U+FFFF after U+FF21.
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b"),
+                                  QStringLiteral("\uFF21"), QStringLiteral("\U0001F600")}));
+    EXPECT_FALSE(plainTextLess(QStringLiteral("Cafe\u0301"), QStringLiteral("Caf\u00e9")));
+    EXPECT_FALSE(plainTextLess(QStringLiteral("Caf\u00e9"), QStringLiteral("Cafe\u0301")));
+}
+
+TEST(TextOrder, StandardComparisonIgnoresCaseAndComparesNumbers)
+{
+    const QCollator collator = standardCollator(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_LT(collator.compare(QStringLiteral("Track 2"), QStringLiteral("Track 10")), 0);
+    EXPECT_EQ(collator.compare(QStringLiteral("apple"), QStringLiteral("Apple")), 0);
+}
+
+TEST(TextOrder, SearchFoldingIgnoresCaseAndDiacritics)
+{
+    struct Case {
+        const char* text;
+        const char* query;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Céline Dion", "celine", true}, {"Kind of Blue", "BLUE", true}, {"Sigur Rós", "ros", true},
+        {"Røyksopp", "royk", true},      {"Æon", "aeon", true},          {"Straße", "strasse", true},
+        {"Łódź", "lodz", true},          {"Đorđe", "dorde", true},       {"Blue", "blue ", false},
+        {"Blue Train", "blue  train", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(standardContains(QString::fromUtf8(c.text), QString::fromUtf8(c.query)), c.found)
+            << c.text << " / " << c.query;
+}

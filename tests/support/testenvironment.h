@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace lyrio::test {
+
+// The temporary home of this test process (HOME, XDG_CONFIG_HOME,
+// XDG_DATA_HOME, XDG_CACHE_HOME and the Music folder all lie inside it).
+[[nodiscard]] QString home();
+// ~/Music inside the temporary home.
+[[nodiscard]] QString musicFolder();
+
+// Points HOME and the XDG folders at a fresh temporary folder. Called by the
+// test main before the application object exists.
+void isolateHome();
+// Removes the temporary home.
+void removeHome();
+
+} // namespace lyrio::test

@@ -1,0 +1,55 @@
+#include "arguments.h"
+#include "devjson.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+
+#include <map>
+
+namespace lyrio::dev {
+int listCommand(Arguments& arguments);
+} // namespace lyrio::dev
+
+using namespace lyrio::dev;
+
+namespace {
+
+const std::map<QString, Command>& commands()
+{
+    static const std::map<QString, Command> table{
+        {QStringLiteral("list"), listCommand},
+    };
+    return table;
+}
+
+int fail(const QString& message)
+{
+    print(QJsonObject{{QStringLiteral("error"), message}});
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Lyrio"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lyrio"));
+
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        QStringList names;
+        for (const auto& [name, command] : commands())
+            names.append(name);
+        return fail(QStringLiteral("usage: lyrio-dev COMMAND ...; commands: ") + names.join(QStringLiteral(", ")));
+    }
+    const auto command = commands().find(arguments.takeFirst());
+    if (command == commands().end())
+        return fail(QStringLiteral("unknown command"));
+    try {
+        Arguments rest(arguments);
+        return command->second(rest);
+    } catch (const std::exception& error) {
+        return fail(QString::fromStdString(error.what()));
+    }
+}
