@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 namespace lyrio {
 
 inline const QString unknownArtist = QStringLiteral("Unknown Artist");
@@ -35,6 +37,13 @@ public:
     [[nodiscard]] bool isVorbis() const;
 
     [[nodiscard]] Track relocated(const QUrl& url) const;
+
+    // Reading and finding files belong to the media layer, which defines
+    // these two (link lyrio_media to call them).
+    // The track of a playable audio file, or none; never throws.
+    [[nodiscard]] static std::optional<Track> read(const QUrl& url, bool inferAlbum, const QUrl& managedRoot);
+    // The supported audio files in and under the given files and folders.
+    [[nodiscard]] static QList<QUrl> discover(const QList<QUrl>& urls);
 
     // Lower-case extensions of the supported audio files.
     static const QSet<QString>& extensions();

@@ -22,6 +22,7 @@ void setVariable(const char* name, const QString& value)
 
 QString home() { return homePath; }
 QString musicFolder() { return homePath + QStringLiteral("/Music"); }
+QString fixture(const QString& name) { return QStringLiteral(LYRIO_FIXTURE_DIR "/") + name; }
 
 void isolateHome()
 {

@@ -10,6 +10,10 @@ namespace lyrio::test {
 // ~/Music inside the temporary home.
 [[nodiscard]] QString musicFolder();
 
+// A generated fixture (tests/fixtures/make-fixtures.sh), by file name.
+// Never write to it: copy it into home() first.
+[[nodiscard]] QString fixture(const QString& name);
+
 // Points HOME and the XDG folders at a fresh temporary folder. Called by the
 // test main before the application object exists.
 void isolateHome();
