@@ -3,9 +3,6 @@
 #include "media/mediastore.h"
 #include "platform/fileerror.h"
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace lyrio;
 using namespace lyrio::test;
 
@@ -20,29 +17,6 @@ protected:
         return Track(url(relative), QStringLiteral("Blue in Green"), QStringLiteral("Ruvav Vudoz"),
             QStringLiteral("Kind of Blue"), 2.0, std::move(art));
     }
-};
-
-// Makes every write beyond a few kilobytes fail as on a full disk: the
-// kernel's file-size limit, with its signal ignored so write() reports EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_handler)(int);
 };
 
 } // namespace

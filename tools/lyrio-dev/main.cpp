@@ -9,6 +9,7 @@
 namespace lyrio::dev {
 int listCommand(Arguments& arguments);
 int componentCommand(Arguments& arguments);
+int decodeVorbisCommand(Arguments& arguments);
 int discoverCommand(Arguments& arguments);
 } // namespace lyrio::dev
 
@@ -21,6 +22,7 @@ const std::map<QString, Command>& commands()
     static const std::map<QString, Command> table{
         {QStringLiteral("list"), listCommand},
         {QStringLiteral("component"), componentCommand},
+        {QStringLiteral("decode-vorbis"), decodeVorbisCommand},
         {QStringLiteral("discover"), discoverCommand},
     };
     return table;
