@@ -8,6 +8,9 @@
 
 namespace lyrio::dev {
 int listCommand(Arguments& arguments);
+int componentCommand(Arguments& arguments);
+int decodeVorbisCommand(Arguments& arguments);
+int discoverCommand(Arguments& arguments);
 } // namespace lyrio::dev
 
 using namespace lyrio::dev;
@@ -18,6 +21,9 @@ const std::map<QString, Command>& commands()
 {
     static const std::map<QString, Command> table{
         {QStringLiteral("list"), listCommand},
+        {QStringLiteral("component"), componentCommand},
+        {QStringLiteral("decode-vorbis"), decodeVorbisCommand},
+        {QStringLiteral("discover"), discoverCommand},
     };
     return table;
 }
