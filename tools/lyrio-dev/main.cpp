@@ -11,6 +11,7 @@ int listCommand(Arguments& arguments);
 int componentCommand(Arguments& arguments);
 int decodeVorbisCommand(Arguments& arguments);
 int discoverCommand(Arguments& arguments);
+int encodeCommand(Arguments& arguments);
 } // namespace lyrio::dev
 
 using namespace lyrio::dev;
@@ -24,6 +25,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("component"), componentCommand},
         {QStringLiteral("decode-vorbis"), decodeVorbisCommand},
         {QStringLiteral("discover"), discoverCommand},
+        {QStringLiteral("encode"), encodeCommand},
     };
     return table;
 }
