@@ -2,6 +2,8 @@
 
 #include "model/textorder.h"
 
+#include <QFile>
+
 namespace lyrio {
 
 namespace {
@@ -160,6 +162,33 @@ void Player::saveLibrary()
     QStringList paths(savedPaths().begin(), savedPaths().end());
     sortPlainText(paths);
     m_libraryDefaults.setTextList(libraryKey(), paths);
+}
+
+void Player::stopPlayback()
+{
+    request = QUuid::createUuid();
+    if (decodeTask) {
+        decodeTask->cancel();
+        decodeTask.reset();
+    }
+    if (audio) {
+        audio->stop();
+        audio.reset();
+    }
+    cleanTemporaryFile();
+    setCurrent(std::nullopt);
+    m_progress.setElapsed(0);
+    setDuration(0);
+    setLoading(false);
+    setPlaying(false);
+}
+
+void Player::cleanTemporaryFile()
+{
+    if (!temporaryFile)
+        return;
+    QFile::remove(temporaryFile->toLocalFile());
+    temporaryFile.reset();
 }
 
 void Player::add(const QList<QUrl>& urls, bool restoring, bool recovering,

@@ -126,6 +126,14 @@ public:
     // Writes savedPaths under libraryKey, in plain text order.
     void saveLibrary();
 
+    // --- Playback state -----------------------------------------------------
+    // Stops playback completely: a fresh `request` (a start in flight is
+    // discarded), the decoding cancelled, the audio player stopped and
+    // dropped, the temporary file deleted, and the state fields reset.
+    void stopPlayback();
+    // Deletes the decoded temporary file, if any (errors ignored).
+    void cleanTemporaryFile();
+
     // --- Import -------------------------------------------------------------
     void setImportRunner(ImportRunner* runner) { m_importRunner = runner; }
     // Queues a job and starts the import run unless one is going.
