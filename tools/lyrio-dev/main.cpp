@@ -9,8 +9,10 @@
 namespace lyrio::dev {
 int listCommand(Arguments& arguments);
 int componentCommand(Arguments& arguments);
+int copyCommand(Arguments& arguments);
 int decodeVorbisCommand(Arguments& arguments);
 int discoverCommand(Arguments& arguments);
+int readCommand(Arguments& arguments);
 } // namespace lyrio::dev
 
 using namespace lyrio::dev;
@@ -22,8 +24,10 @@ const std::map<QString, Command>& commands()
     static const std::map<QString, Command> table{
         {QStringLiteral("list"), listCommand},
         {QStringLiteral("component"), componentCommand},
+        {QStringLiteral("copy"), copyCommand},
         {QStringLiteral("decode-vorbis"), decodeVorbisCommand},
         {QStringLiteral("discover"), discoverCommand},
+        {QStringLiteral("read"), readCommand},
     };
     return table;
 }
