@@ -24,8 +24,10 @@ constexpr auto workBudget = std::chrono::seconds(5);
 // Packets read while looking for one that decodes, or for the stream's own
 // packets after a seek.
 constexpr int packetLimit = 32;
-// The share of the declared duration the data must reach.
+// How far the data must reach: nine tenths of the declared duration, less
+// half a second for the last packets of short files and encoder delay.
 constexpr double reachedShare = 0.9;
+constexpr double reachSlack = 0.5;
 
 int pastDeadline(void* deadline)
 {
@@ -123,9 +125,11 @@ bool decodesFirstPacket(AVFormatContext& format, int stream, AVCodecContext& dec
     return false;
 }
 
-// Whether a packet of the stream lies at the given share of the duration.
+// Whether a packet of the stream starts at or after the given time.
 bool reaches(AVFormatContext& format, int stream, double seconds)
 {
+    if (seconds <= 0)
+        return true;
     const AVStream& audio = *format.streams[stream];
     const auto timestamp = int64_t(seconds / av_q2d(audio.time_base));
     if (av_seek_frame(&format, stream, timestamp, 0) < 0)
@@ -147,7 +151,7 @@ bool isPlayableAudio(const QString& path, std::optional<double> declaredDuration
         return false;
     const CodecContext decoder = openDecoder(*format->streams[stream]);
     return decoder && decodesFirstPacket(*format, stream, *decoder)
-        && (!declaredDuration || reaches(*format, stream, *declaredDuration * reachedShare));
+        && (!declaredDuration || reaches(*format, stream, *declaredDuration * reachedShare - reachSlack));
 }
 
 } // namespace lyrio

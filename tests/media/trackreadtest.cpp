@@ -64,6 +64,15 @@ TEST_F(ReadTrack, ReadsEveryFormatFromItsTags)
     }
 }
 
+TEST_F(ReadTrack, VeryShortFilesAreAudio)
+{
+    for (const QString& name : { QStringLiteral("short.mp3"), QStringLiteral("short.m4a") }) {
+        const std::optional<Track> track = read(place(name, name));
+        ASSERT_TRUE(track) << qPrintable(name);
+        EXPECT_GT(track->duration(), 0.04);
+    }
+}
+
 TEST_F(ReadTrack, FilesThatAreNotPlayableAudioGiveNoTrack)
 {
     const QByteArray mp3 = contents(fixture(QStringLiteral("tagged.mp3")));
