@@ -8,6 +8,8 @@
 
 namespace lyrio::dev {
 int listCommand(Arguments& arguments);
+int catalogCommand(Arguments& arguments);
+int artworkCommand(Arguments& arguments);
 } // namespace lyrio::dev
 
 using namespace lyrio::dev;
@@ -18,6 +20,8 @@ const std::map<QString, Command>& commands()
 {
     static const std::map<QString, Command> table{
         {QStringLiteral("list"), listCommand},
+        {QStringLiteral("catalog"), catalogCommand},
+        {QStringLiteral("artwork"), artworkCommand},
     };
     return table;
 }
