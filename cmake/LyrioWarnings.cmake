@@ -11,8 +11,11 @@ if(LYRIO_SANITIZE)
   target_link_options(lyrio_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 if(LYRIO_FUZZ)
-  target_compile_options(lyrio_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  target_link_options(lyrio_options INTERFACE -fsanitize=address,undefined)
+  # clang 14 cannot emit the function-type check for coroutine frames
+  # ("Cannot represent a difference across sections"); that check is off.
+  target_compile_options(lyrio_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize=function)
+  target_link_options(lyrio_options INTERFACE -fsanitize=address,undefined -fno-sanitize=function)
 endif()
 
 function(lyrio_target_defaults target)

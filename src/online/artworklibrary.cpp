@@ -111,7 +111,7 @@ QCoro::Task<> ArtworkLibrary::apply(QUrl url, Target target)
 {
     const auto result = co_await QtConcurrent::run(&userInitiatedPool(), normaliseImageFile, url.toLocalFile());
     if (const auto* problem = std::get_if<ImageProblem>(&result))
-        throwImageProblem(*problem);
+        throw imageProblemError(*problem);
     save(std::get<QByteArray>(result), target);
 }
 
@@ -166,7 +166,7 @@ QCoro::Task<bool> ArtworkLibrary::downloadCover(AlbumID album, std::optional<QSt
         if (const auto* problem = std::get_if<ImageProblem>(&result)) {
             if (*problem == ImageProblem::notAnImage)
                 continue;
-            throwImageProblem(*problem);
+            throw imageProblemError(*problem);
         }
         // The user may have set artwork while this one was on its way; theirs wins.
         if (custom(target))

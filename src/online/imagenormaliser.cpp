@@ -1,7 +1,5 @@
 #include "online/imagenormaliser.h"
 
-#include "online/onlineerror.h"
-
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -91,11 +89,10 @@ std::variant<QByteArray, ImageProblem> normaliseImageBytes(const QByteArray& byt
     return normaliseImage(buffer);
 }
 
-void throwImageProblem(ImageProblem problem)
+OnlineError imageProblemError(ImageProblem problem)
 {
-    if (problem == ImageProblem::encodeFailed)
-        throw OnlineError(OnlineError::fileWriteUnknown);
-    throw OnlineError(OnlineError::fileReadCorruptFile);
+    return OnlineError(problem == ImageProblem::encodeFailed ? OnlineError::fileWriteUnknown
+                                                             : OnlineError::fileReadCorruptFile);
 }
 
 } // namespace lyrio

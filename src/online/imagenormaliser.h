@@ -1,5 +1,7 @@
 #pragma once
 
+#include "online/onlineerror.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -35,6 +37,6 @@ inline constexpr qint64 maxSourcePixels = 64'000'000;
 
 // The error a problem is reported as: fileReadCorruptFile for an image that
 // cannot be read, fileWriteUnknown when encoding fails.
-[[noreturn]] void throwImageProblem(ImageProblem problem);
+[[nodiscard]] OnlineError imageProblemError(ImageProblem problem);
 
 } // namespace lyrio

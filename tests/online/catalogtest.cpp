@@ -20,11 +20,6 @@ const QByteArray releaseAnswer = R"({"id":"5b11f4ce-a62d-471e-81fc-a69a8278c7da"
   {"position":1,"tracks":[{"title":"One","position":1},{"title":"Two"}]},
   {"position":2,"tracks":[{"title":"Three"}]}]})";
 
-QByteArray coverPath(const QString& id)
-{
-    return "/release/" + id.toLatin1() + "/front-500";
-}
-
 using CatalogTest = CatalogFixture;
 
 TEST_F(CatalogTest, SearchSendsTheEscapedQueryAndFiltersTitlesIgnoringCaseAndMarks)

@@ -7,6 +7,7 @@
 #include "platform/blockingwait.h"
 #include "platform/memorysettingsstore.h"
 #include "testhttpserver.h"
+#include "testimages.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -65,7 +66,10 @@ inline const QString releaseA = QStringLiteral("5b11f4ce-a62d-471e-81fc-a69a8278
 inline const QString releaseB = QStringLiteral("0DA580F2-6768-498F-AF9D-2BECAB3B4A81");
 inline const QString releaseC = QStringLiteral("b84ee12a-09ef-421b-82de-0441a926375b");
 
-// Encoded image bytes of a plain picture.
-QByteArray encodedImage(QSize size, const char* format, int quality = 90);
+inline QByteArray coverPath(const QString& id)
+{
+    return "/release/" + id.toLatin1() + "/front-500";
+}
+
 
 } // namespace lyrio::test

@@ -14,6 +14,8 @@ int decodeVorbisCommand(Arguments& arguments);
 int discoverCommand(Arguments& arguments);
 int encodeCommand(Arguments& arguments);
 int readCommand(Arguments& arguments);
+int catalogCommand(Arguments& arguments);
+int artworkCommand(Arguments& arguments);
 } // namespace lyrio::dev
 
 using namespace lyrio::dev;
@@ -30,6 +32,8 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("discover"), discoverCommand},
         {QStringLiteral("encode"), encodeCommand},
         {QStringLiteral("read"), readCommand},
+        {QStringLiteral("catalog"), catalogCommand},
+        {QStringLiteral("artwork"), artworkCommand},
     };
     return table;
 }
