@@ -45,6 +45,8 @@ private:
     QFile m_file;
     SF_INFO m_info{};
     std::unique_ptr<SNDFILE, Closer> m_sndfile;
+    bool m_floating = false;         // floating-point samples in the file
+    std::vector<float> m_floatBlock; // their block when read as integers
 };
 
 // Reads the whole source in blocks of at most `blockFrames` frames and hands

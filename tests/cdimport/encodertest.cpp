@@ -79,6 +79,7 @@ TEST(CDEncoder, WritesTheChosenFormatAtTheSourcesRateAndChannels)
     const OutputCase cases[] = {
         {CDEncoding::aiff, "cd-stereo.aiff", "aiff", "pcm_s16be", 44100, 2},
         {CDEncoding::aiff, "cd-mono-48k.wav", "aiff", "pcm_s16be", 48000, 1},
+        {CDEncoding::aiff, "cd-float.aifc", "aiff", "pcm_s16be", 44100, 1},
         {CDEncoding::wav, "cd-stereo.aiff", "wav", "pcm_s16le", 44100, 2},
         {CDEncoding::wav, "cd-mono-48k.wav", "wav", "pcm_s16le", 48000, 1},
         {CDEncoding::m4a, "cd-stereo.aiff", "mov,mp4,m4a,3gp,3g2,mj2", "aac", 44100, 2},
