@@ -33,7 +33,8 @@ struct Setup {
         // Pink noise, different in each channel: spectrally closer to music
         // than a tone, so the encoders do real work.
         const auto noise = [](int seed) {
-            return QStringLiteral("anoisesrc=color=pink:seed=%1:sample_rate=44100:duration=240:amplitude=0.3").arg(seed);
+            return QStringLiteral("anoisesrc=color=pink:seed=%1:sample_rate=44100:duration=240:amplitude=0.3")
+                .arg(seed);
         };
         run(QStringLiteral("ffmpeg"),
             {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
