@@ -14,7 +14,7 @@ FileError describe(const char* failure, const QString& path, QString reason)
     reason.remove(QStringLiteral("System error : "));
     while (reason.endsWith(QLatin1Char('.')) || reason.endsWith(QLatin1Char(' ')))
         reason.chop(1);
-    return FileError(QStringLiteral("The file “%1” couldn’t be %2: %3.")
+    return FileError(FileError::other, QStringLiteral("The file “%1” couldn’t be %2: %3.")
                          .arg(QFileInfo(path).fileName(), QLatin1String(failure), reason));
 }
 

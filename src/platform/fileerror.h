@@ -4,21 +4,33 @@
 #include <QString>
 
 #include <exception>
-#include <utility>
 
 namespace lyrio {
 
-// A failure of the file system (a file that cannot be opened, read, created
-// or written), passed on to the user with its description. Any thread.
+// A failed file-system operation, as the platform reports it. Its description
+// is a complete sentence that can be shown to the user after a prefix such as
+// "Couldn’t copy song.mp3. ".
 class FileError : public std::exception {
 public:
-    explicit FileError(QString description) : m_description(std::move(description)), m_utf8(m_description.toUtf8()) {}
+    enum Code {
+        other,
+        noSuchFile,
+        writeNoPermission,
+        outOfSpace,
+    };
 
-    // The user-facing description, a complete sentence.
-    [[nodiscard]] QString description() const { return m_description; }
+    FileError(Code code, QString description);
+
+    // The error of a failed system call: errno's value and the action that
+    // failed, written as "The file “x” couldn’t be copied".
+    [[nodiscard]] static FileError fromErrno(int error, const QString& failedAction);
+
+    [[nodiscard]] Code code() const { return m_code; }
+    [[nodiscard]] const QString& description() const { return m_description; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
 private:
+    Code m_code;
     QString m_description;
     QByteArray m_utf8;
 };
