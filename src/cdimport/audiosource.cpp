@@ -2,6 +2,9 @@
 
 #include "cdimport/encoderfiles.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace lyrio::encoding {
 
 AudioSource::AudioSource(const QString& path) : m_path(path), m_file(path)
@@ -13,14 +16,25 @@ AudioSource::AudioSource(const QString& path) : m_path(path), m_file(path)
     m_sndfile.reset(sf_open_fd(m_file.handle(), SFM_READ, &m_info, SF_FALSE));
     if (!m_sndfile)
         throw cannotOpen(path, QString::fromUtf8(sf_strerror(nullptr)));
-    // Floating-point sources are scaled to the full 16-bit range, not clipped.
-    sf_command(m_sndfile.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    const int encoding = m_info.format & SF_FORMAT_SUBMASK;
+    m_floating = encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE;
 }
 
 qint64 AudioSource::read(qint16* samples, qint64 frames)
 {
-    const qint64 got = sf_readf_short(m_sndfile.get(), samples, frames);
-    checkRead(frames, got);
+    if (!m_floating) {
+        const qint64 got = sf_readf_short(m_sndfile.get(), samples, frames);
+        checkRead(frames, got);
+        return got;
+    }
+    // libsndfile reads floating-point samples as integers either unscaled or
+    // normalised to the file's peak (after a pass over the whole file); map
+    // [-1, 1] onto the 16-bit range instead, clipping what lies beyond.
+    m_floatBlock.resize(size_t(frames) * size_t(channels()));
+    const qint64 got = read(m_floatBlock.data(), frames);
+    const qint64 count = got * channels();
+    for (qint64 i = 0; i < count; ++i)
+        samples[i] = qint16(std::clamp(std::lrint(m_floatBlock[size_t(i)] * 32768.0f), -32768L, 32767L));
     return got;
 }
 

@@ -12,6 +12,12 @@
 
 namespace lyrio::encoding {
 
+struct SndFileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+// An open libsndfile reader or writer.
+using SndFile = std::unique_ptr<SNDFILE, SndFileCloser>;
+
 // An uncompressed source file (AIFF, AIFF-C, WAV) read through libsndfile as
 // interleaved samples at its own rate and channel count. One thread at a time.
 class AudioSource {
@@ -35,16 +41,14 @@ public:
 private:
     void checkRead(qint64 wanted, qint64 got) const;
 
-    struct Closer {
-        void operator()(SNDFILE* file) const { sf_close(file); }
-    };
-
     QString m_path;
     // Declared before the handle that reads from its descriptor, so it is
     // closed after it.
     QFile m_file;
     SF_INFO m_info{};
-    std::unique_ptr<SNDFILE, Closer> m_sndfile;
+    SndFile m_sndfile;
+    bool m_floating = false;         // floating-point samples in the file
+    std::vector<float> m_floatBlock; // their block when read as integers
 };
 
 // Reads the whole source in blocks of at most `blockFrames` frames and hands

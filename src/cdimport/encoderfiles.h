@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace lyrio::encoding {
 
 // Errors of the files an encoder reads and writes. `reason` is the system's

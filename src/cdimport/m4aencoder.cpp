@@ -170,7 +170,8 @@ private:
 void encodeM4A(AudioSource& source, const QString& output)
 {
     AacWriter writer(source, output);
-    streamBlocks<float>(source, blockFrames, [&](const float* samples, qint64 frames) { writer.write(samples, frames); });
+    streamBlocks<float>(source, blockFrames,
+                        [&](const float* samples, qint64 frames) { writer.write(samples, frames); });
     writer.finish();
 }
 

@@ -8,10 +8,6 @@ namespace {
 
 constexpr qint64 blockFrames = 32768;
 
-struct Closer {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-
 } // namespace
 
 void encodePCM(AudioSource& source, const QString& output, bool aiff)
@@ -29,7 +25,7 @@ void encodePCM(AudioSource& source, const QString& output, bool aiff)
     QFile file(output);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw cannotCreate(output, file.errorString());
-    std::unique_ptr<SNDFILE, Closer> writer(sf_open_fd(file.handle(), SFM_WRITE, &format, SF_FALSE));
+    SndFile writer(sf_open_fd(file.handle(), SFM_WRITE, &format, SF_FALSE));
     if (!writer)
         throw cannotCreate(output, QString::fromUtf8(sf_strerror(nullptr)));
 

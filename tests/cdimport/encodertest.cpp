@@ -40,16 +40,18 @@ private:
     QTemporaryDir m_dir{test::home() + QStringLiteral("/work-XXXXXX")};
 };
 
-QUrl encodeFixture(CDEncoding encoding, const QString& source, const WorkFolder& work)
+QUrl encodeFixture(CDEncoding encoding, const QString& source, const QUrl& workDir)
 {
-    return encode(encoding, QUrl::fromLocalFile(fixture(source)), work.url());
+    return encode(encoding, QUrl::fromLocalFile(fixture(source)), workDir);
 }
 
-template <typename Error, typename Call>
-std::optional<Error> thrownBy(Call&& call)
+// The error of the given type that encoding the fixture throws; a test
+// failure when it succeeds or throws anything else.
+template <typename Error>
+std::optional<Error> failureOf(CDEncoding encoding, const QString& source, const QUrl& workDir)
 {
     try {
-        call();
+        (void)encodeFixture(encoding, source, workDir);
         ADD_FAILURE() << "nothing thrown";
     } catch (const Error& error) {
         return error;
@@ -79,6 +81,7 @@ TEST(CDEncoder, WritesTheChosenFormatAtTheSourcesRateAndChannels)
     const OutputCase cases[] = {
         {CDEncoding::aiff, "cd-stereo.aiff", "aiff", "pcm_s16be", 44100, 2},
         {CDEncoding::aiff, "cd-mono-48k.wav", "aiff", "pcm_s16be", 48000, 1},
+        {CDEncoding::aiff, "cd-float.aifc", "aiff", "pcm_s16be", 44100, 1},
         {CDEncoding::wav, "cd-stereo.aiff", "wav", "pcm_s16le", 44100, 2},
         {CDEncoding::wav, "cd-mono-48k.wav", "wav", "pcm_s16le", 48000, 1},
         {CDEncoding::m4a, "cd-stereo.aiff", "mov,mp4,m4a,3gp,3g2,mj2", "aac", 44100, 2},
@@ -90,7 +93,7 @@ TEST(CDEncoder, WritesTheChosenFormatAtTheSourcesRateAndChannels)
         const QString source = QString::fromLatin1(c.source);
         SCOPED_TRACE(storedText(c.encoding).toStdString() + " from " + c.source);
         const WorkFolder work;
-        const QUrl output = encodeFixture(c.encoding, source, work);
+        const QUrl output = encodeFixture(c.encoding, source, work.url());
         const QString path = output.toLocalFile();
         EXPECT_EQ(path, QDir(work.path()).filePath(fileName(c.encoding)));
         EXPECT_EQ(work.entries(), QStringList{fileName(c.encoding)});
@@ -135,18 +138,19 @@ TEST(CDEncoder, WritesTheChosenFormatAtTheSourcesRateAndChannels)
 
 TEST(CDEncoder, OnlyMP3RefusesMoreThanTwoChannels)
 {
+    const QString source = QStringLiteral("cd-3ch.aiff");
     for (CDEncoding encoding : allCDEncodings()) {
         SCOPED_TRACE(storedText(encoding).toStdString());
         const WorkFolder work;
-        if (encoding == CDEncoding::mp3) {
-            const auto error = thrownBy<PlaybackError>([&] { (void)encodeFixture(encoding, QStringLiteral("cd-3ch.aiff"), work); });
-            ASSERT_TRUE(error);
-            EXPECT_EQ(error->kind(), PlaybackError::invalidAudio);
-            EXPECT_EQ(error->description(), QStringLiteral("The audio could not be decoded."));
-            EXPECT_TRUE(work.entries().isEmpty());
-        } else {
-            EXPECT_EQ(probe(encodeFixture(encoding, QStringLiteral("cd-3ch.aiff"), work).toLocalFile()).channels, 3);
+        if (encoding != CDEncoding::mp3) {
+            EXPECT_EQ(probe(encodeFixture(encoding, source, work.url()).toLocalFile()).channels, 3);
+            continue;
         }
+        const auto error = failureOf<PlaybackError>(encoding, source, work.url());
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), PlaybackError::invalidAudio);
+        EXPECT_EQ(error->description(), QStringLiteral("The audio could not be decoded."));
+        EXPECT_TRUE(work.entries().isEmpty());
     }
 }
 
@@ -155,7 +159,7 @@ TEST(CDEncoder, AnEmptySourceFailsAndLeavesNoFile)
     for (CDEncoding encoding : allCDEncodings()) {
         SCOPED_TRACE(storedText(encoding).toStdString());
         const WorkFolder work;
-        const auto error = thrownBy<PlaybackError>([&] { (void)encodeFixture(encoding, QStringLiteral("cd-empty.aiff"), work); });
+        const auto error = failureOf<PlaybackError>(encoding, QStringLiteral("cd-empty.aiff"), work.url());
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), PlaybackError::invalidAudio);
         EXPECT_TRUE(work.entries().isEmpty()) << work.entries().join(QLatin1Char(' ')).toStdString();
@@ -164,27 +168,29 @@ TEST(CDEncoder, AnEmptySourceFailsAndLeavesNoFile)
 
 TEST(CDEncoder, FileErrorsArePassedOnWithTheirDescription)
 {
+    const QString source = QStringLiteral("cd-stereo.aiff");
     for (CDEncoding encoding : allCDEncodings()) {
         SCOPED_TRACE(storedText(encoding).toStdString());
         const WorkFolder work;
-        const auto missing = thrownBy<FileError>([&] { (void)encodeFixture(encoding, QStringLiteral("missing.aiff"), work); });
+        const auto missing = failureOf<FileError>(encoding, QStringLiteral("missing.aiff"), work.url());
         ASSERT_TRUE(missing);
-        EXPECT_EQ(missing->description(), QStringLiteral("The file “missing.aiff” couldn’t be opened: No such file or directory."));
+        EXPECT_EQ(missing->description(),
+                  QStringLiteral("The file “missing.aiff” couldn’t be opened: No such file or directory."));
 
-        const auto notAudio = thrownBy<FileError>([&] { (void)encodeFixture(encoding, QStringLiteral("text.wav"), work); });
+        const auto notAudio = failureOf<FileError>(encoding, QStringLiteral("text.wav"), work.url());
         ASSERT_TRUE(notAudio);
-        EXPECT_TRUE(notAudio->description().startsWith(QStringLiteral("The file “text.wav” couldn’t be opened: ")));
+        EXPECT_TRUE(notAudio->description().startsWith(QStringLiteral("The file “text.wav” couldn’t be opened: ")))
+            << notAudio->what();
 
         const QUrl noFolder = QUrl::fromLocalFile(work.path() + QStringLiteral("/gone"));
-        const auto uncreatable = thrownBy<FileError>(
-            [&] { (void)encode(encoding, QUrl::fromLocalFile(fixture(QStringLiteral("cd-stereo.aiff"))), noFolder); });
+        const auto uncreatable = failureOf<FileError>(encoding, source, noFolder);
         ASSERT_TRUE(uncreatable);
-        EXPECT_EQ(uncreatable->description(),
-                  QStringLiteral("The file “%1” couldn’t be created: No such file or directory.").arg(fileName(encoding)));
+        const QString noSuchFolder = QStringLiteral("The file “%1” couldn’t be created: No such file or directory.");
+        EXPECT_EQ(uncreatable->description(), noSuchFolder.arg(fileName(encoding)));
 
         // A full disk: the output name leads to a device that refuses every write.
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), QDir(work.path()).filePath(fileName(encoding))));
-        const auto full = thrownBy<FileError>([&] { (void)encodeFixture(encoding, QStringLiteral("cd-stereo.aiff"), work); });
+        const auto full = failureOf<FileError>(encoding, source, work.url());
         ASSERT_TRUE(full);
         EXPECT_TRUE(full->description().contains(QStringLiteral("No space left on device"))) << full->what();
         EXPECT_TRUE(work.entries().isEmpty());

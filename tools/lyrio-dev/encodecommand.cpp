@@ -13,7 +13,9 @@ namespace {
 
 CDEncoding parseEncoding(const QString& text)
 {
-    const QStringList names{QStringLiteral("aiff"), QStringLiteral("wav"), QStringLiteral("m4a"), QStringLiteral("mp3")};
+    // In menu order, as allCDEncodings() lists them.
+    const QStringList names{QStringLiteral("aiff"), QStringLiteral("wav"), QStringLiteral("m4a"),
+                            QStringLiteral("mp3")};
     const qsizetype index = names.indexOf(text);
     if (index < 0)
         throw CommandError(QStringLiteral("unknown encoding %1; use aiff, wav, m4a or mp3").arg(text));
