@@ -26,7 +26,12 @@ Player::Player(QUrl importRoot, SettingsStore& libraryDefaults, QObject* parent)
         m_albumSort = albumSortFromText(*text).value_or(AlbumSort::title);
 }
 
-Player::~Player() = default;
+Player::~Player()
+{
+    if (decodeTask)
+        decodeTask->cancel();
+    cleanTemporaryFile();
+}
 
 void Player::setLibrary(const QList<Track>& library)
 {

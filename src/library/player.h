@@ -2,6 +2,7 @@
 
 #include "library/importjob.h"
 #include "library/names.h"
+#include "library/playbackcontrol.h"
 #include "library/playbackprogress.h"
 #include "library/trackindex.h"
 #include "model/album.h"
@@ -133,6 +134,30 @@ public:
     // Queues a restoring job of the saved paths, if there are any.
     void restore();
 
+    // --- Playback -------------------------------------------------------------
+    // Carried out by the installed control (the playback engine); without one
+    // these do nothing. The control must outlive its installation.
+    void setPlaybackControl(PlaybackControl* control) { m_playback = control; }
+    void select(const Track& track, const QList<Track>& list);
+    void play(const Track& track, const QList<Track>& list);
+    void activateTrack(const Track& track, const QList<Track>& list);
+    void toggle();
+    void toggleCurrentTrack();
+    void seek(double seconds);
+    void tick();
+    void previous();
+    void next();
+    // Seconds: progress().elapsed().
+    [[nodiscard]] double elapsed() const { return m_progress.elapsed(); }
+    // The transport offers to pause: playing, and no other track selected.
+    [[nodiscard]] bool transportShowsPause() const { return m_playing && !m_selected; }
+    // Ends playback for good (the current track was removed): supersedes any
+    // start in flight, drops the audio player and the decoded file, and
+    // leaves nothing current.
+    void stopPlayback();
+    // Deletes temporaryFile, if any (errors ignored), and clears it.
+    void cleanTemporaryFile();
+
     // --- Display names ------------------------------------------------------
     [[nodiscard]] QString name(NameField field, const Track& track) const;
     [[nodiscard]] QString albumName(const AlbumID& id) const;
@@ -200,6 +225,7 @@ private:
     int m_unavailableCount = 0;
     Names m_names;
     ImportRunner* m_importRunner = nullptr;
+    PlaybackControl* m_playback = nullptr;
     QLocale m_collationLocale;
 
     // Listing caches. The index holds the collation keys and folded texts of
