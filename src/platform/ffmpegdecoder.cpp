@@ -85,8 +85,10 @@ FfmpegDecoder::FfmpegDecoder(const QString& path)
 
     m_timeBase = av_q2d(stream->time_base);
     m_startTime = stream->start_time != AV_NOPTS_VALUE ? double(stream->start_time) * m_timeBase : 0;
+    // The stream's duration counts from its timestamp 0, which lies before
+    // position 0 when the encoder's delay is trimmed off.
     if (stream->duration != AV_NOPTS_VALUE)
-        m_duration = double(stream->duration) * m_timeBase;
+        m_duration = std::max(0.0, double(stream->duration) * m_timeBase - m_startTime);
     else if (container->duration != AV_NOPTS_VALUE)
         m_duration = double(container->duration) / AV_TIME_BASE;
 }

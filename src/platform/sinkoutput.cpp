@@ -56,7 +56,7 @@ public:
 
     qint64 queuedFrames() const override
     {
-        if (!m_device)
+        if (!m_device || m_ended)
             return 0;
         return std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree()) / m_bytesPerFrame;
     }

@@ -8,6 +8,7 @@
 
 namespace lyrio::dev {
 int listCommand(Arguments& arguments);
+int playCommand(Arguments& arguments);
 } // namespace lyrio::dev
 
 using namespace lyrio::dev;
@@ -18,6 +19,7 @@ const std::map<QString, Command>& commands()
 {
     static const std::map<QString, Command> table{
         {QStringLiteral("list"), listCommand},
+        {QStringLiteral("play"), playCommand},
     };
     return table;
 }
