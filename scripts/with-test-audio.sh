@@ -6,6 +6,7 @@ runtime=$(mktemp -d)
 export XDG_RUNTIME_DIR=$runtime
 export PULSE_RUNTIME_PATH=$runtime/pulse
 export PULSE_SINK=test
+export LYRIO_TEST_AUDIO=1
 unset PULSE_SERVER
 cleanup() {
   [ -n "${keepalive:-}" ] && kill "$keepalive" 2>/dev/null || true

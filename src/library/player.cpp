@@ -28,7 +28,12 @@ Player::Player(QUrl importRoot, SettingsStore& libraryDefaults, QObject* parent)
         m_albumSort = albumSortFromText(*text).value_or(AlbumSort::title);
 }
 
-Player::~Player() = default;
+Player::~Player()
+{
+    if (decodeTask)
+        decodeTask->cancel();
+    cleanTemporaryFile();
+}
 
 void Player::setLibrary(const QList<Track>& library)
 {
@@ -162,33 +167,6 @@ void Player::saveLibrary()
     QStringList paths(savedPaths().begin(), savedPaths().end());
     sortPlainText(paths);
     m_libraryDefaults.setTextList(libraryKey(), paths);
-}
-
-void Player::stopPlayback()
-{
-    request = QUuid::createUuid();
-    if (decodeTask) {
-        decodeTask->cancel();
-        decodeTask.reset();
-    }
-    if (audio) {
-        audio->stop();
-        audio.reset();
-    }
-    cleanTemporaryFile();
-    setCurrent(std::nullopt);
-    m_progress.setElapsed(0);
-    setDuration(0);
-    setLoading(false);
-    setPlaying(false);
-}
-
-void Player::cleanTemporaryFile()
-{
-    if (!temporaryFile)
-        return;
-    QFile::remove(temporaryFile->toLocalFile());
-    temporaryFile.reset();
 }
 
 void Player::add(const QList<QUrl>& urls, bool restoring, bool recovering,

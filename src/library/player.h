@@ -2,6 +2,7 @@
 
 #include "library/importjob.h"
 #include "library/names.h"
+#include "library/playbackcontrol.h"
 #include "library/playbackprogress.h"
 #include "library/trackindex.h"
 #include "library/tracklist.h"
@@ -126,14 +127,6 @@ public:
     // Writes savedPaths under libraryKey, in plain text order.
     void saveLibrary();
 
-    // --- Playback state -----------------------------------------------------
-    // Stops playback completely: a fresh `request` (a start in flight is
-    // discarded), the decoding cancelled, the audio player stopped and
-    // dropped, the temporary file deleted, and the state fields reset.
-    void stopPlayback();
-    // Deletes the decoded temporary file, if any (errors ignored).
-    void cleanTemporaryFile();
-
     // --- Import -------------------------------------------------------------
     void setImportRunner(ImportRunner* runner) { m_importRunner = runner; }
     // Queues a job and starts the import run unless one is going.
@@ -141,6 +134,30 @@ public:
              const QHash<QUrl, CDTrackMetadata>& disc = {}, CDEncoding encoding = CDEncoding::aiff);
     // Queues a restoring job of the saved paths, if there are any.
     void restore();
+
+    // --- Playback -------------------------------------------------------------
+    // Carried out by the installed control (the playback engine); without one
+    // these do nothing. The control must outlive its installation.
+    void setPlaybackControl(PlaybackControl* control) { m_playback = control; }
+    void select(const Track& track, const QList<Track>& list);
+    void play(const Track& track, const QList<Track>& list);
+    void activateTrack(const Track& track, const QList<Track>& list);
+    void toggle();
+    void toggleCurrentTrack();
+    void seek(double seconds);
+    void tick();
+    void previous();
+    void next();
+    // Seconds: progress().elapsed().
+    [[nodiscard]] double elapsed() const { return m_progress.elapsed(); }
+    // The transport offers to pause: playing, and no other track selected.
+    [[nodiscard]] bool transportShowsPause() const { return m_playing && !m_selected; }
+    // Ends playback for good (the current track was removed): supersedes any
+    // start in flight, drops the audio player and the decoded file, and
+    // leaves nothing current.
+    void stopPlayback();
+    // Deletes temporaryFile, if any (errors ignored), and clears it.
+    void cleanTemporaryFile();
 
     // --- Display names ------------------------------------------------------
     [[nodiscard]] QString name(NameField field, const Track& track) const;
@@ -209,6 +226,7 @@ private:
     int m_unavailableCount = 0;
     Names m_names;
     ImportRunner* m_importRunner = nullptr;
+    PlaybackControl* m_playback = nullptr;
     QLocale m_collationLocale;
 
     // Listing caches. The index holds the collation keys and folded texts of

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
 namespace lyrio {
 
@@ -10,8 +13,9 @@ namespace lyrio {
 // thread only; its end-of-playback notification reaches the main thread.
 class AudioFilePlayer {
 public:
-    // Called exactly once per player when playback ends, with whether the
-    // whole file played.
+    // Called on the main thread once each time playback runs to its end,
+    // with whether the audio up to the end decoded. Never called after stop(),
+    // after pause(), or once the player is destroyed.
     using FinishedHandler = std::function<void(AudioFilePlayer* player, bool success)>;
 
     virtual ~AudioFilePlayer() = default;
@@ -29,5 +33,16 @@ public:
     // Linear gain 0–1, applied at once.
     virtual void setVolume(float volume) = 0;
 };
+
+// Why a file could not be opened for playback; what() is the user-facing
+// description in UTF-8.
+class AudioFileError : public std::runtime_error {
+public:
+    explicit AudioFileError(const QString& description) : std::runtime_error(description.toStdString()) {}
+};
+
+// Creates the player of a file; throws AudioFileError when the file cannot be
+// read or holds no playable audio. Main thread.
+using AudioFilePlayerFactory = std::function<std::unique_ptr<AudioFilePlayer>(const QUrl& url)>;
 
 } // namespace lyrio

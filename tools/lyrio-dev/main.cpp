@@ -16,6 +16,7 @@ int encodeCommand(Arguments& arguments);
 int readCommand(Arguments& arguments);
 int catalogCommand(Arguments& arguments);
 int artworkCommand(Arguments& arguments);
+int playCommand(Arguments& arguments);
 } // namespace lyrio::dev
 
 using namespace lyrio::dev;
@@ -34,6 +35,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("read"), readCommand},
         {QStringLiteral("catalog"), catalogCommand},
         {QStringLiteral("artwork"), artworkCommand},
+        {QStringLiteral("play"), playCommand},
     };
     return table;
 }
