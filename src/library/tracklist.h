@@ -65,6 +65,8 @@ public:
 
     // The tracks as a list of their own, for callers that keep them.
     [[nodiscard]] QList<Track> toList() const { return QList<Track>(begin(), end()); }
+    // Where a list of tracks is kept (a play queue), the conversion is one copy.
+    operator QList<Track>() const { return toList(); }
 
 private:
     QList<Track> m_library;

@@ -93,7 +93,7 @@ void PlaybackEngine::toggle()
         start(*current); // a failed start: try again
         return;
     }
-    const QList<Track> visible = m_player.tracks();
+    const QList<Track> visible = m_player.tracks().toList();
     if (!visible.isEmpty())
         play(visible.first(), visible);
 }
