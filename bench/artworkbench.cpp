@@ -39,7 +39,7 @@ QImage photoLikeImage(QSize size)
 struct Photo {
     QTemporaryDir folder;
     QString path = folder.filePath(QStringLiteral("photo.jpg"));
-    Photo() { photoLikeImage({4000, 3000}).save(path, "jpeg", 90); }
+    Photo() { photoLikeImage({ 4000, 3000 }).save(path, "jpeg", 90); }
 };
 
 const Photo& photo()
@@ -65,7 +65,7 @@ BENCHMARK(normaliseWithLyrio)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double childCpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     ::getrusage(RUSAGE_CHILDREN, &usage);
     const auto seconds = [](const timeval& time) { return double(time.tv_sec) + time.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
@@ -74,7 +74,7 @@ double childCpuSeconds()
 void convertWithImageMagick(benchmark::State& state)
 {
     // Debian's ImageMagick binary, ahead of any wrapper earlier on PATH.
-    QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"), {QStringLiteral("/usr/bin")});
+    QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"), { QStringLiteral("/usr/bin") });
     if (convert.isEmpty())
         convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
     if (convert.isEmpty()) {
@@ -82,7 +82,7 @@ void convertWithImageMagick(benchmark::State& state)
         return;
     }
     const QString out = QDir(photo().folder.path()).filePath(QStringLiteral("out.png"));
-    const QStringList arguments{photo().path, QStringLiteral("-resize"), QStringLiteral("1200x1200"), out};
+    const QStringList arguments { photo().path, QStringLiteral("-resize"), QStringLiteral("1200x1200"), out };
     // The CPU column counts this process only; the child's own CPU time is
     // reported beside it, which compares fairly on a busy machine.
     const double childCpuBefore = childCpuSeconds();
