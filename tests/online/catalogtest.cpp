@@ -211,14 +211,17 @@ TEST(CatalogRealClock, RequestsIssuedTogetherStartAboutASecondApart)
     Catalog::Options options;
     options.settings = &settings;
     Catalog catalog(options);
+    const auto issued = std::chrono::steady_clock::now();
     auto first = catalog.release(releaseA);
     auto second = catalog.release(releaseA);
     (void)await(std::move(first));
     (void)await(std::move(second));
     ASSERT_EQ(server.requests().size(), 2);
-    const auto gap = server.requests().at(1).arrived - server.requests().at(0).arrived;
-    EXPECT_GE(gap, 1000ms);
-    EXPECT_LT(gap, 3000ms);
+    // The second cannot reach the server before its slot; the first one's
+    // arrival includes connection set-up, so gaps between arrivals vary.
+    EXPECT_LT(server.requests().at(0).arrived - issued, 1100ms);
+    EXPECT_GE(server.requests().at(1).arrived - issued, 1100ms);
+    EXPECT_LT(server.requests().at(1).arrived - issued, 3000ms);
 }
 
 } // namespace
