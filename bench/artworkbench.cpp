@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+#include <sys/resource.h>
+
 namespace {
 
 // A photo-like picture: smooth colour fields with fine noise, so the JPEG
@@ -37,7 +39,7 @@ QImage photoLikeImage(QSize size)
 struct Photo {
     QTemporaryDir folder;
     QString path = folder.filePath(QStringLiteral("photo.jpg"));
-    Photo() { photoLikeImage({4000, 3000}).save(path, "jpeg", 90); }
+    Photo() { photoLikeImage({ 4000, 3000 }).save(path, "jpeg", 90); }
 };
 
 const Photo& photo()
@@ -61,10 +63,18 @@ void normaliseWithLyrio(benchmark::State& state)
 }
 BENCHMARK(normaliseWithLyrio)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double childCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void convertWithImageMagick(benchmark::State& state)
 {
     // Debian's ImageMagick binary, ahead of any wrapper earlier on PATH.
-    QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"), {QStringLiteral("/usr/bin")});
+    QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"), { QStringLiteral("/usr/bin") });
     if (convert.isEmpty())
         convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
     if (convert.isEmpty()) {
@@ -72,13 +82,18 @@ void convertWithImageMagick(benchmark::State& state)
         return;
     }
     const QString out = QDir(photo().folder.path()).filePath(QStringLiteral("out.png"));
-    const QStringList arguments{photo().path, QStringLiteral("-resize"), QStringLiteral("1200x1200"), out};
+    const QStringList arguments { photo().path, QStringLiteral("-resize"), QStringLiteral("1200x1200"), out };
+    // The CPU column counts this process only; the child's own CPU time is
+    // reported beside it, which compares fairly on a busy machine.
+    const double childCpuBefore = childCpuSeconds();
     for (auto _ : state) {
         if (QProcess::execute(convert, arguments) != 0) {
             state.SkipWithError("convert failed");
             break;
         }
     }
+    state.counters["child_cpu_ms"]
+        = benchmark::Counter(1000 * (childCpuSeconds() - childCpuBefore), benchmark::Counter::kAvgIterations);
     if (QImage(out).size() != QSize(1200, 900))
         state.SkipWithError("convert did not give a 1200 × 900 PNG");
 }

@@ -34,7 +34,9 @@ QStringList imageMimeTypes()
 
 } // namespace
 
-ArtworkLibrary::ArtworkLibrary(QString folder, QObject* parent) : QObject(parent), m_folder(std::move(folder))
+ArtworkLibrary::ArtworkLibrary(QString folder, QObject* parent)
+    : QObject(parent)
+    , m_folder(std::move(folder))
 {
     load();
 }
@@ -133,8 +135,8 @@ void ArtworkLibrary::remove(const Target& target)
     Q_EMIT imagesChanged();
 }
 
-QCoro::Task<bool> ArtworkLibrary::downloadCover(AlbumID album, std::optional<QString> track,
-                                                std::optional<QString> releaseID, CancellationToken cancel)
+QCoro::Task<bool> ArtworkLibrary::downloadCover(
+    AlbumID album, std::optional<QString> track, std::optional<QString> releaseID, CancellationToken cancel)
 {
     const Target target = Target::album(album);
     if (custom(target))

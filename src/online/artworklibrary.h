@@ -77,8 +77,8 @@ public:
     // ready. fileDoesNotExist when no cover was found; other failures of the
     // catalogue and the image work as they come; cancelled when `cancel` is
     // cancelled.
-    [[nodiscard]] QCoro::Task<bool> downloadCover(AlbumID album, std::optional<QString> track,
-                                                  std::optional<QString> releaseID, CancellationToken cancel = {});
+    [[nodiscard]] QCoro::Task<bool> downloadCover(
+        AlbumID album, std::optional<QString> track, std::optional<QString> releaseID, CancellationToken cancel = {});
 
 Q_SIGNALS:
     void imagesChanged();

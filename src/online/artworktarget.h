@@ -27,7 +27,10 @@ public:
     [[nodiscard]] QString key() const;
 
 private:
-    explicit ArtworkTarget(std::variant<QUrl, AlbumID> value) : m_value(std::move(value)) {}
+    explicit ArtworkTarget(std::variant<QUrl, AlbumID> value)
+        : m_value(std::move(value))
+    {
+    }
 
     std::variant<QUrl, AlbumID> m_value;
 };

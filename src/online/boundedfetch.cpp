@@ -14,7 +14,7 @@ namespace lyrio {
 
 namespace {
 
-constexpr std::chrono::milliseconds cancelPollInterval{50};
+constexpr std::chrono::milliseconds cancelPollInterval { 50 };
 constexpr int maxRedirects = 10;
 // What the network layer may hold unread before it stops reading the socket.
 constexpr qint64 readBufferSize = 256 * 1024;
@@ -72,8 +72,8 @@ OnlineError transferError(const QNetworkReply& reply)
 
 } // namespace
 
-QCoro::Task<QByteArray> fetchBounded(QNetworkAccessManager& manager, QUrl url, FetchOptions options,
-                                     CancellationToken cancel)
+QCoro::Task<QByteArray> fetchBounded(
+    QNetworkAccessManager& manager, QUrl url, FetchOptions options, CancellationToken cancel)
 {
     if (cancel.isCancelled())
         throw OnlineError(OnlineError::cancelled);
@@ -86,12 +86,12 @@ QCoro::Task<QByteArray> fetchBounded(QNetworkAccessManager& manager, QUrl url, F
 
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(manager.get(request));
     reply->setReadBufferSize(readBufferSize);
-    Transfer transfer{reply.get(), options.maxBodySize, {}, Stop::none};
+    Transfer transfer { reply.get(), options.maxBodySize, {}, Stop::none };
 
     // Receives the reply's signals for as long as this frame lives.
     QObject receiver;
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &receiver,
-                     [&transfer] { transfer.checkDeclaredLength(); });
+    QObject::connect(
+        reply.get(), &QNetworkReply::metaDataChanged, &receiver, [&transfer] { transfer.checkDeclaredLength(); });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &receiver, [&transfer] { transfer.readAvailable(); });
     QTimer cancelPoll;
     QObject::connect(&cancelPoll, &QTimer::timeout, &receiver, [&transfer, &cancel] {

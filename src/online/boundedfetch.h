@@ -16,7 +16,7 @@ namespace lyrio {
 struct FetchOptions {
     QString userAgent;
     // Longest time without any progress of the transfer.
-    std::chrono::milliseconds transferTimeout{20000};
+    std::chrono::milliseconds transferTimeout { 20000 };
     // Largest body accepted, in bytes.
     qint64 maxBodySize = 8'000'000;
 };
@@ -30,7 +30,7 @@ struct FetchOptions {
 // the limit; network when the transfer fails or stalls; cancelled when
 // `cancel` is cancelled during the transfer (checked every 50 ms).
 // Main thread only; `manager` must outlive the call.
-[[nodiscard]] QCoro::Task<QByteArray> fetchBounded(QNetworkAccessManager& manager, QUrl url, FetchOptions options,
-                                                   CancellationToken cancel);
+[[nodiscard]] QCoro::Task<QByteArray> fetchBounded(
+    QNetworkAccessManager& manager, QUrl url, FetchOptions options, CancellationToken cancel);
 
 } // namespace lyrio

@@ -16,11 +16,15 @@ Catalog& Catalog::shared()
 {
     // Never destroyed: it lives for the rest of the run, and its network
     // manager must not outlive the application object at exit.
-    static Catalog* catalog = new Catalog(Options{});
+    static Catalog* catalog = new Catalog(Options {});
     return *catalog;
 }
 
-Catalog::Catalog(Options options) : m_options(options), m_nextRequest(options.clock->now()) {}
+Catalog::Catalog(Options options)
+    : m_options(options)
+    , m_nextRequest(options.clock->now())
+{
+}
 
 Catalog::~Catalog() = default;
 
@@ -36,11 +40,11 @@ QNetworkAccessManager& Catalog::manager()
     return *m_manager;
 }
 
-QCoro::Task<QList<Catalog::Release>> Catalog::releases(QString album, QString artist, std::optional<QString> track,
-                                                      CancellationToken cancel)
+QCoro::Task<QList<Catalog::Release>> Catalog::releases(
+    QString album, QString artist, std::optional<QString> track, CancellationToken cancel)
 {
-    const auto url = releaseSearchUrl(CatalogSettings::read(settings()).musicBrainz,
-                                      releaseSearchQuery(album, artist, track));
+    const auto url
+        = releaseSearchUrl(CatalogSettings::read(settings()).musicBrainz, releaseSearchQuery(album, artist, track));
     if (!url)
         throw OnlineError(OnlineError::badURL);
     const QByteArray body = co_await request(*url, true, cancel);

@@ -35,13 +35,13 @@ public:
     using Medium = CatalogMedium;
     using Recording = CatalogRecording;
 
-    static constexpr std::chrono::milliseconds requestSpacing{1100};
+    static constexpr std::chrono::milliseconds requestSpacing { 1100 };
 
     struct Options {
         MonotonicClock* clock = &MonotonicClock::system();
         // Null: SettingsStore::standard() at each request.
         SettingsStore* settings = nullptr;
-        std::chrono::milliseconds transferTimeout{20000};
+        std::chrono::milliseconds transferTimeout { 20000 };
     };
 
     // The shared instance, created on first use with the default options.
@@ -55,8 +55,8 @@ public:
     // Releases matching album, artist and optionally a track name, in the
     // service's order, keeping only those whose title equals `album` when
     // case and diacritics are ignored. Rate-limited.
-    [[nodiscard]] QCoro::Task<QList<Release>> releases(QString album, QString artist, std::optional<QString> track,
-                                                       CancellationToken cancel = {});
+    [[nodiscard]] QCoro::Task<QList<Release>> releases(
+        QString album, QString artist, std::optional<QString> track, CancellationToken cancel = {});
     // One release with its media and track titles. Rate-limited. badURL,
     // before any waiting, when `id` is not a UUID.
     [[nodiscard]] QCoro::Task<Release> release(QString id, CancellationToken cancel = {});

@@ -45,7 +45,7 @@ QString encodedQueryValue(const QString& value)
 
 CatalogSettings CatalogSettings::read(const SettingsStore& store)
 {
-    return CatalogSettings{
+    return CatalogSettings {
         store.text(musicBrainzKey()).value_or(QStringLiteral("https://musicbrainz.org")),
         store.text(coverArtArchiveKey()).value_or(QStringLiteral("https://coverartarchive.org")),
         store.text(contactKey()).value_or(QStringLiteral("contact not set")),
@@ -80,8 +80,8 @@ QString releaseSearchQuery(const QString& album, const QString& artist, const st
 
 bool isUuidText(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
     return pattern.match(text).hasMatch();
 }
 
@@ -91,7 +91,7 @@ std::optional<QUrl> releaseSearchUrl(const QString& base, const QString& query)
     if (!usable)
         return std::nullopt;
     return urlFrom(*usable + QStringLiteral("/ws/2/release?query=") + encodedQueryValue(query)
-                   + QStringLiteral("&fmt=json&limit=12"));
+        + QStringLiteral("&fmt=json&limit=12"));
 }
 
 std::optional<QUrl> releaseLookupUrl(const QString& base, const QString& id)

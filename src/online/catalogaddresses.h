@@ -32,8 +32,8 @@ struct CatalogSettings {
 // backslash put before every double quote.
 [[nodiscard]] QString escapeForQuery(const QString& text);
 // release:"A" AND artist:"B" [AND recording:"C"], every name escaped.
-[[nodiscard]] QString releaseSearchQuery(const QString& album, const QString& artist,
-                                         const std::optional<QString>& track);
+[[nodiscard]] QString releaseSearchQuery(
+    const QString& album, const QString& artist, const std::optional<QString>& track);
 // Whether a text is a UUID in its textual form: 8-4-4-4-12 hexadecimal
 // digits of either case, nothing else.
 [[nodiscard]] bool isUuidText(const QString& text);

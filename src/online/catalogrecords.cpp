@@ -13,8 +13,8 @@ namespace {
 [[noreturn]] void fail(const QString& detail)
 {
     throw OnlineError(OnlineError::decoding,
-                      QStringLiteral("The data couldn’t be read because it isn’t in the correct format. (")
-                          + detail + QStringLiteral(")"));
+        QStringLiteral("The data couldn’t be read because it isn’t in the correct format. (") + detail
+            + QStringLiteral(")"));
 }
 
 QJsonObject objectOf(const QJsonValue& value, const QString& what)
@@ -54,25 +54,25 @@ std::optional<QList<Element>> optionalList(const QJsonObject& object, const QStr
 CatalogRecording recordingFrom(const QJsonValue& value)
 {
     const QJsonObject object = objectOf(value, QStringLiteral("a track"));
-    return CatalogRecording{requiredText(object, QStringLiteral("title"))};
+    return CatalogRecording { requiredText(object, QStringLiteral("title")) };
 }
 
 CatalogMedium mediumFrom(const QJsonValue& value)
 {
     const QJsonObject object = objectOf(value, QStringLiteral("a medium"));
-    return CatalogMedium{optionalList<CatalogRecording>(object, QStringLiteral("tracks"), recordingFrom)};
+    return CatalogMedium { optionalList<CatalogRecording>(object, QStringLiteral("tracks"), recordingFrom) };
 }
 
 CatalogRelease releaseFrom(const QJsonValue& value)
 {
     const QJsonObject object = objectOf(value, QStringLiteral("a release"));
-    return CatalogRelease{requiredText(object, QStringLiteral("id")), requiredText(object, QStringLiteral("title")),
-                          optionalList<CatalogMedium>(object, QStringLiteral("media"), mediumFrom)};
+    return CatalogRelease { requiredText(object, QStringLiteral("id")), requiredText(object, QStringLiteral("title")),
+        optionalList<CatalogMedium>(object, QStringLiteral("media"), mediumFrom) };
 }
 
 QJsonObject documentObject(const QByteArray& json)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
         fail(error.errorString());

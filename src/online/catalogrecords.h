@@ -28,9 +28,9 @@ struct CatalogMedium {
 
 // One release (an edition of an album), identified by its id.
 struct CatalogRelease {
-    QString id;                                   // "id", required
-    QString title;                                // "title", required
-    std::optional<QList<CatalogMedium>> media;    // "media"; absent when missing or null
+    QString id; // "id", required
+    QString title; // "title", required
+    std::optional<QList<CatalogMedium>> media; // "media"; absent when missing or null
 
     friend bool operator==(const CatalogRelease&, const CatalogRelease&) = default;
 };

@@ -91,8 +91,8 @@ std::variant<QByteArray, ImageProblem> normaliseImageBytes(const QByteArray& byt
 
 OnlineError imageProblemError(ImageProblem problem)
 {
-    return OnlineError(problem == ImageProblem::encodeFailed ? OnlineError::fileWriteUnknown
-                                                             : OnlineError::fileReadCorruptFile);
+    return OnlineError(
+        problem == ImageProblem::encodeFailed ? OnlineError::fileWriteUnknown : OnlineError::fileReadCorruptFile);
 }
 
 } // namespace lyrio

@@ -14,8 +14,8 @@ namespace lyrio {
 
 // Why an image could not be normalised.
 enum class ImageProblem {
-    notAnImage,   // no image format recognised the data, or its header is unreadable
-    corrupt,      // recognised, but too large to decode safely or failing to decode
+    notAnImage, // no image format recognised the data, or its header is unreadable
+    corrupt, // recognised, but too large to decode safely or failing to decode
     encodeFailed, // the PNG encoder failed
 };
 

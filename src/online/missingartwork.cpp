@@ -9,7 +9,9 @@
 namespace lyrio {
 
 MissingArtwork::MissingArtwork(Player& player, ArtworkLibrary& artwork, QObject* parent)
-    : QObject(parent), m_player(player), m_artwork(artwork)
+    : QObject(parent)
+    , m_player(player)
+    , m_artwork(artwork)
 {
 }
 

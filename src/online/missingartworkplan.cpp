@@ -12,14 +12,13 @@ namespace {
 
 bool hasKnownNames(const AlbumID& id)
 {
-    return !id.name().isEmpty() && id.name() != unknownAlbum && !id.artist().isEmpty()
-        && id.artist() != unknownArtist;
+    return !id.name().isEmpty() && id.name() != unknownAlbum && !id.artist().isEmpty() && id.artist() != unknownArtist;
 }
 
 } // namespace
 
-QList<AlbumID> albumsMissingArtwork(const QList<Track>& library, const Names& names, const ArtworkLibrary& artwork,
-                                    const QCollator& collator)
+QList<AlbumID> albumsMissingArtwork(
+    const QList<Track>& library, const Names& names, const ArtworkLibrary& artwork, const QCollator& collator)
 {
     // Grouped in library order; an album is dropped as soon as one of its
     // tracks shows artwork.
@@ -41,9 +40,8 @@ QList<AlbumID> albumsMissingArtwork(const QList<Track>& library, const Names& na
         if (hasKnownNames(id) && !showsArt.value(id))
             albums.append(id);
     }
-    std::stable_sort(albums.begin(), albums.end(), [&collator](const AlbumID& a, const AlbumID& b) {
-        return collator.compare(a.name(), b.name()) < 0;
-    });
+    std::stable_sort(albums.begin(), albums.end(),
+        [&collator](const AlbumID& a, const AlbumID& b) { return collator.compare(a.name(), b.name()) < 0; });
     return albums;
 }
 
@@ -65,8 +63,8 @@ QString preparingArtworkCheckText(qsizetype albumCount)
 
 QString checkingAlbumText(qsizetype number, qsizetype albumCount, const QString& albumName)
 {
-    return QStringLiteral("Checking ") + QString::number(number) + QStringLiteral(" of ")
-        + QString::number(albumCount) + QStringLiteral(": ") + albumName;
+    return QStringLiteral("Checking ") + QString::number(number) + QStringLiteral(" of ") + QString::number(albumCount)
+        + QStringLiteral(": ") + albumName;
 }
 
 QString artworkDownloadSummary(bool cancelled, const ArtworkDownloadCounts& counts)

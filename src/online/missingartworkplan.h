@@ -18,13 +18,13 @@ class ArtworkLibrary;
 
 // The displayed albums of the whole library that have known names and show
 // no artwork on any track, ordered by name with `collator` (stable).
-[[nodiscard]] QList<AlbumID> albumsMissingArtwork(const QList<Track>& library, const Names& names,
-                                                  const ArtworkLibrary& artwork, const QCollator& collator);
+[[nodiscard]] QList<AlbumID> albumsMissingArtwork(
+    const QList<Track>& library, const Names& names, const ArtworkLibrary& artwork, const QCollator& collator);
 
 // Whether a track's displayed album offers "Find Missing Artwork…": it shows
 // no artwork and its name and artist are not the placeholders.
-[[nodiscard]] bool offersArtworkDownload(const Track& track, const AlbumID& displayedAlbum,
-                                         const ArtworkLibrary& artwork);
+[[nodiscard]] bool offersArtworkDownload(
+    const Track& track, const AlbumID& displayedAlbum, const ArtworkLibrary& artwork);
 
 struct ArtworkDownloadCounts {
     int downloaded = 0;

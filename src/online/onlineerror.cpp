@@ -32,23 +32,33 @@ QString standardDescription(OnlineError::Kind kind)
 } // namespace
 
 OnlineError::OnlineError(Kind kind, const QString& description)
-    : m_kind(kind), m_description(description.isEmpty() ? standardDescription(kind) : description),
-      m_utf8(m_description.toStdString())
+    : m_kind(kind)
+    , m_description(description.isEmpty() ? standardDescription(kind) : description)
+    , m_utf8(m_description.toStdString())
 {
 }
 
 QString OnlineError::kindName(Kind kind)
 {
     switch (kind) {
-    case badURL: return QStringLiteral("badURL");
-    case fileDoesNotExist: return QStringLiteral("fileDoesNotExist");
-    case badServerResponse: return QStringLiteral("badServerResponse");
-    case network: return QStringLiteral("network");
-    case cancelled: return QStringLiteral("cancelled");
-    case decoding: return QStringLiteral("decoding");
-    case fileReadCorruptFile: return QStringLiteral("fileReadCorruptFile");
-    case fileWriteUnknown: return QStringLiteral("fileWriteUnknown");
-    case fileWrite: return QStringLiteral("fileWrite");
+    case badURL:
+        return QStringLiteral("badURL");
+    case fileDoesNotExist:
+        return QStringLiteral("fileDoesNotExist");
+    case badServerResponse:
+        return QStringLiteral("badServerResponse");
+    case network:
+        return QStringLiteral("network");
+    case cancelled:
+        return QStringLiteral("cancelled");
+    case decoding:
+        return QStringLiteral("decoding");
+    case fileReadCorruptFile:
+        return QStringLiteral("fileReadCorruptFile");
+    case fileWriteUnknown:
+        return QStringLiteral("fileWriteUnknown");
+    case fileWrite:
+        return QStringLiteral("fileWrite");
     }
     return {};
 }

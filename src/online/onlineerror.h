@@ -14,15 +14,15 @@ namespace lyrio {
 class OnlineError : public std::exception {
 public:
     enum Kind {
-        badURL,              // an address could not be formed; an identifier is not a UUID
-        fileDoesNotExist,    // the service answered 404; no cover was found
-        badServerResponse,   // not HTTP, a status outside 200–299, or a body over the limit
-        network,             // the transfer failed (no connection, timeout, refused redirect)
-        cancelled,           // the caller's cancellation token was cancelled
-        decoding,            // an answer is not the JSON expected
+        badURL, // an address could not be formed; an identifier is not a UUID
+        fileDoesNotExist, // the service answered 404; no cover was found
+        badServerResponse, // not HTTP, a status outside 200–299, or a body over the limit
+        network, // the transfer failed (no connection, timeout, refused redirect)
+        cancelled, // the caller's cancellation token was cancelled
+        decoding, // an answer is not the JSON expected
         fileReadCorruptFile, // an image could not be read, or is too large to read safely
-        fileWriteUnknown,    // an image could not be encoded
-        fileWrite,           // an artwork file could not be written or deleted
+        fileWriteUnknown, // an image could not be encoded
+        fileWrite, // an artwork file could not be written or deleted
     };
 
     // `description` replaces the kind's standard text when given.

@@ -13,7 +13,7 @@ namespace detail {
 
 template <typename T>
 QCoro::Task<> captureOutcome(QCoro::Task<T> task, std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>& result,
-                             std::exception_ptr& error, QEventLoop& loop)
+    std::exception_ptr& error, QEventLoop& loop)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -33,8 +33,7 @@ QCoro::Task<> captureOutcome(QCoro::Task<T> task, std::optional<std::conditional
 // Runs a nested event loop until the task ends, then returns its result or
 // rethrows its exception. For command-line tools and tests only: the
 // application never blocks its main thread in a nested loop.
-template <typename T>
-T waitForTask(QCoro::Task<T>&& task)
+template <typename T> T waitForTask(QCoro::Task<T>&& task)
 {
     QEventLoop loop;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;

@@ -12,13 +12,13 @@ namespace {
 // How often a sleep looks at its cancellation token, and re-reads the clock:
 // the event loop's timers run on a clock that stops while the computer is
 // suspended, so a sleep is made of short timer steps.
-constexpr std::chrono::milliseconds pollInterval{50};
+constexpr std::chrono::milliseconds pollInterval { 50 };
 
 class BootClock final : public MonotonicClock {
 public:
     Instant now() const override
     {
-        timespec time{};
+        timespec time {};
         ::clock_gettime(CLOCK_BOOTTIME, &time);
         return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
     }

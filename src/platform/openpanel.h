@@ -10,9 +10,9 @@ namespace lyrio {
 // What a modal open panel asks for.
 struct OpenPanelRequest {
     QString title;
-    QString prompt;          // the confirm button's label
-    QString startFolder;     // empty: the panel's own choice
-    QStringList mimeTypes;   // accepted file types; empty: any file
+    QString prompt; // the confirm button's label
+    QString startFolder; // empty: the panel's own choice
+    QStringList mimeTypes; // accepted file types; empty: any file
     bool files = true;
     bool folders = false;
     bool multiple = false;

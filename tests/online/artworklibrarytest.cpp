@@ -77,7 +77,8 @@ protected:
 TEST(ArtworkTargetTest, KeysAreHashesOfLengthPrefixedParts)
 {
     const QString albumKey = ArtworkTarget::album(AlbumID(QStringLiteral("B"), QStringLiteral("A"))).key();
-    EXPECT_EQ(albumKey, QString::fromLatin1(QCryptographicHash::hash("5:album1:B1:A", QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(
+        albumKey, QString::fromLatin1(QCryptographicHash::hash("5:album1:B1:A", QCryptographicHash::Sha256).toHex()));
     EXPECT_EQ(albumKey.size(), 64);
     EXPECT_EQ(albumKey, albumKey.toLower());
 
@@ -87,14 +88,14 @@ TEST(ArtworkTargetTest, KeysAreHashesOfLengthPrefixedParts)
     EXPECT_NE(key("ab", "c"), key("a", "bc"));
     EXPECT_NE(key("Artist One", "Greatest Hits"), key("Artist Two", "Greatest Hits"));
     EXPECT_EQ(ArtworkTarget::track(QUrl::fromLocalFile(QStringLiteral("/m/x/../a.mp3"))).key(),
-              ArtworkTarget::track(QUrl::fromLocalFile(QStringLiteral("/m/a.mp3"))).key());
+        ArtworkTarget::track(QUrl::fromLocalFile(QStringLiteral("/m/a.mp3"))).key());
     EXPECT_NE(ArtworkTarget::track(QUrl::fromLocalFile(QStringLiteral("/m/a.mp3"))).key(),
-              ArtworkTarget::album(AlbumID(QStringLiteral("/m/a.mp3"), QString())).key());
+        ArtworkTarget::album(AlbumID(QStringLiteral("/m/a.mp3"), QString())).key());
 }
 
 TEST_F(ArtworkLibraryTest, LoadsOnlyReadablePngFilesOfTheFolder)
 {
-    const QByteArray png = encodedImage({10, 10}, "png");
+    const QByteArray png = encodedImage({ 10, 10 }, "png");
     writeFile(folder + QStringLiteral("/abc.png"), png);
     writeFile(folder + QStringLiteral("/a.b.png"), png);
     writeFile(folder + QStringLiteral("/ABC.PNG"), png);
@@ -103,7 +104,7 @@ TEST_F(ArtworkLibraryTest, LoadsOnlyReadablePngFilesOfTheFolder)
     const ArtworkLibrary loaded(folder);
     QStringList keys = loaded.images().keys();
     keys.sort();
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("a.b"), QStringLiteral("abc")}));
+    EXPECT_EQ(keys, (QStringList { QStringLiteral("a.b"), QStringLiteral("abc") }));
     EXPECT_EQ(loaded.images().value(QStringLiteral("abc"))->bytes(), png);
 
     const ArtworkLibrary missing(home() + QStringLiteral("/no/such/folder"));
@@ -120,14 +121,14 @@ TEST_F(ArtworkLibraryTest, TrackArtPrefersTrackThenDisplayedAlbumThenTagAlbumThe
     EXPECT_EQ(library->trackArt(track, renamed), embedded);
     EXPECT_EQ(library->trackArt(makeTrack(QStringLiteral("/music/two.mp3"), kindOfBlue), renamed), nullptr);
 
-    waitForTask(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("tag.png"), {11, 11}, "png")),
-                               ArtworkTarget::album(kindOfBlue)));
+    waitForTask(library->apply(
+        QUrl::fromLocalFile(picture(QStringLiteral("tag.png"), { 11, 11 }, "png")), ArtworkTarget::album(kindOfBlue)));
     EXPECT_EQ(QImage::fromData(library->trackArt(track, renamed)->bytes()).width(), 11);
-    waitForTask(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("shown.png"), {12, 12}, "png")),
-                               ArtworkTarget::album(renamed)));
+    waitForTask(library->apply(
+        QUrl::fromLocalFile(picture(QStringLiteral("shown.png"), { 12, 12 }, "png")), ArtworkTarget::album(renamed)));
     EXPECT_EQ(QImage::fromData(library->trackArt(track, renamed)->bytes()).width(), 12);
-    waitForTask(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("track.png"), {13, 13}, "png")),
-                               ArtworkTarget::track(track.url())));
+    waitForTask(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("track.png"), { 13, 13 }, "png")),
+        ArtworkTarget::track(track.url())));
     EXPECT_EQ(QImage::fromData(library->trackArt(track, renamed)->bytes()).width(), 13);
 }
 
@@ -135,13 +136,13 @@ TEST_F(ArtworkLibraryTest, ApplyStoresANormalisedPngInMemoryAndOnDisk)
 {
     QSignalSpy changed(&*library, &ArtworkLibrary::imagesChanged);
     const auto target = ArtworkTarget::album(kindOfBlue);
-    waitForTask(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("big.jpg"), {4000, 3000})), target));
+    waitForTask(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("big.jpg"), { 4000, 3000 })), target));
     EXPECT_EQ(storedSize(target), QSize(1200, 900));
-    EXPECT_EQ(readFile(folder + QLatin1Char('/') + target.key() + QStringLiteral(".png")),
-              library->custom(target)->bytes());
+    EXPECT_EQ(
+        readFile(folder + QLatin1Char('/') + target.key() + QStringLiteral(".png")), library->custom(target)->bytes());
     EXPECT_EQ(changed.count(), 1);
 
-    waitForTask(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("small.png"), {300, 300}, "png")), target));
+    waitForTask(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("small.png"), { 300, 300 }, "png")), target));
     EXPECT_EQ(storedSize(target), QSize(300, 300));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(ArtworkLibrary(folder).custom(target)->bytes(), library->custom(target)->bytes());
@@ -152,15 +153,16 @@ TEST_F(ArtworkLibraryTest, FailedApplyStoresNothing)
     const auto target = ArtworkTarget::album(kindOfBlue);
     const QString text = writeFile(home() + QStringLiteral("/pictures/notes.jpg"), "not a picture");
     EXPECT_EQ(failureOf(library->apply(QUrl::fromLocalFile(text), target)), OnlineError::fileReadCorruptFile);
-    const QString huge = writeFile(home() + QStringLiteral("/pictures/huge.png"), pngDeclaring({30000, 30000}));
+    const QString huge = writeFile(home() + QStringLiteral("/pictures/huge.png"), pngDeclaring({ 30000, 30000 }));
     EXPECT_EQ(failureOf(library->apply(QUrl::fromLocalFile(huge), target)), OnlineError::fileReadCorruptFile);
     EXPECT_TRUE(library->images().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder));
 
     // The folder's place is taken by a file: the write fails.
     writeFile(folder, "in the way");
-    EXPECT_EQ(failureOf(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("ok.png"), {5, 5}, "png")), target)),
-              OnlineError::fileWrite);
+    EXPECT_EQ(
+        failureOf(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("ok.png"), { 5, 5 }, "png")), target)),
+        OnlineError::fileWrite);
     EXPECT_TRUE(library->images().isEmpty());
 }
 
@@ -168,8 +170,8 @@ TEST_F(ArtworkLibraryTest, RemoveDeletesTheFileAndForgetsTheArtwork)
 {
     const auto album = ArtworkTarget::album(kindOfBlue);
     const auto track = ArtworkTarget::track(QUrl::fromLocalFile(QStringLiteral("/music/one.mp3")));
-    waitForTask(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("a.png"), {5, 5}, "png")), album));
-    waitForTask(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("b.png"), {6, 6}, "png")), track));
+    waitForTask(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("a.png"), { 5, 5 }, "png")), album));
+    waitForTask(library->apply(QUrl::fromLocalFile(picture(QStringLiteral("b.png"), { 6, 6 }, "png")), track));
     library->remove(album);
     EXPECT_FALSE(library->custom(album));
     EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + album.key() + QStringLiteral(".png")));
@@ -195,7 +197,7 @@ TEST_F(ArtworkLibraryTest, ChooseAsksForOneImageAndAppliesIt)
     EXPECT_TRUE(request.mimeTypes.contains(QStringLiteral("image/jpeg")));
     EXPECT_TRUE(library->images().isEmpty());
 
-    panel.answer = {QUrl::fromLocalFile(picture(QStringLiteral("chosen.jpg"), {64, 48}))};
+    panel.answer = { QUrl::fromLocalFile(picture(QStringLiteral("chosen.jpg"), { 64, 48 })) };
     waitForTask(library->choose(target));
     EXPECT_EQ(storedSize(target), QSize(64, 48));
 }
@@ -224,7 +226,7 @@ TEST_F(ArtworkLibraryTest, DownloadSkipsMissingCoversAndAnswersThatAreNoImages)
     server.route("/ws/2/release", HttpResponse::json(searchAnswerWith(3, QStringLiteral("kind of blue"))));
     server.route(coverPathOf(1), HttpResponse::withStatus(200, "<html>a web page</html>"));
     server.route(coverPathOf(3), HttpResponse::redirect("/img/3.jpg"));
-    server.route("/img/3.jpg", HttpResponse::withStatus(200, encodedImage({1500, 1500}, "jpeg")));
+    server.route("/img/3.jpg", HttpResponse::withStatus(200, encodedImage({ 1500, 1500 }, "jpeg")));
     EXPECT_TRUE(await(library->downloadCover(kindOfBlue, std::nullopt, std::nullopt)));
     EXPECT_EQ(storedSize(ArtworkTarget::album(kindOfBlue)), QSize(1200, 1200));
     EXPECT_EQ(server.requestCount("/release/"), 3);
@@ -240,7 +242,7 @@ TEST_F(ArtworkLibraryTest, DownloadTriesAtMostFiveCandidates)
 {
     server.route("/ws/2/release", HttpResponse::json(searchAnswerWith(8, QStringLiteral("Kind of Blue"))));
     EXPECT_EQ(failureOf(library->downloadCover(kindOfBlue, QStringLiteral("So What"), std::nullopt)),
-              OnlineError::fileDoesNotExist);
+        OnlineError::fileDoesNotExist);
     EXPECT_EQ(server.requestCount("/release/"), 5);
     const QUrlQuery query(QString::fromLatin1(server.requests().first().query()));
     EXPECT_TRUE(query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded)
@@ -256,28 +258,28 @@ TEST_F(ArtworkLibraryTest, DownloadFailures)
     server.route("/ws/2/release", HttpResponse::json(searchAnswerWith(2, QStringLiteral("Kind of Blue (Live)"))));
     EXPECT_EQ(failureOf(library->downloadCover(kindOfBlue, std::nullopt, std::nullopt)), OnlineError::fileDoesNotExist);
     // A cover that claims to be enormous ends the download.
-    server.route(coverPathOf(1), HttpResponse::withStatus(200, pngDeclaring({30000, 30000})));
-    EXPECT_EQ(failureOf(library->downloadCover(kindOfBlue, std::nullopt,
-                                               QStringLiteral("00000000-0000-0000-0000-000000000001"))),
-              OnlineError::fileReadCorruptFile);
+    server.route(coverPathOf(1), HttpResponse::withStatus(200, pngDeclaring({ 30000, 30000 })));
+    EXPECT_EQ(failureOf(library->downloadCover(
+                  kindOfBlue, std::nullopt, QStringLiteral("00000000-0000-0000-0000-000000000001"))),
+        OnlineError::fileReadCorruptFile);
     // Other errors come through unchanged.
     server.route(coverPathOf(2), HttpResponse::withStatus(500));
-    EXPECT_EQ(failureOf(library->downloadCover(kindOfBlue, std::nullopt,
-                                               QStringLiteral("00000000-0000-0000-0000-000000000002"))),
-              OnlineError::badServerResponse);
+    EXPECT_EQ(failureOf(library->downloadCover(
+                  kindOfBlue, std::nullopt, QStringLiteral("00000000-0000-0000-0000-000000000002"))),
+        OnlineError::badServerResponse);
     server.route("/ws/2/release", HttpResponse::withStatus(503));
-    EXPECT_EQ(failureOf(library->downloadCover(kindOfBlue, std::nullopt, std::nullopt)),
-              OnlineError::badServerResponse);
+    EXPECT_EQ(
+        failureOf(library->downloadCover(kindOfBlue, std::nullopt, std::nullopt)), OnlineError::badServerResponse);
     EXPECT_TRUE(library->images().isEmpty());
 }
 
 TEST_F(ArtworkLibraryTest, ArtworkSetWhileDownloadingWins)
 {
-    HttpResponse slowCover = HttpResponse::withStatus(200, encodedImage({100, 100}, "jpeg"));
+    HttpResponse slowCover = HttpResponse::withStatus(200, encodedImage({ 100, 100 }, "jpeg"));
     slowCover.delay = 500ms;
     server.route(coverPath(releaseA), slowCover);
     const auto target = ArtworkTarget::album(kindOfBlue);
-    const QUrl dropped = QUrl::fromLocalFile(picture(QStringLiteral("dropped.png"), {7, 7}, "png"));
+    const QUrl dropped = QUrl::fromLocalFile(picture(QStringLiteral("dropped.png"), { 7, 7 }, "png"));
     std::optional<QCoro::Task<>> applying;
     QTimer::singleShot(50ms, [&] { applying.emplace(library->apply(dropped, target)); });
     EXPECT_FALSE(await(library->downloadCover(kindOfBlue, std::nullopt, releaseA)));
@@ -286,7 +288,7 @@ TEST_F(ArtworkLibraryTest, ArtworkSetWhileDownloadingWins)
 
 TEST_F(ArtworkLibraryTest, CancelledDownloadStoresNothing)
 {
-    HttpResponse slowCover = HttpResponse::withStatus(200, encodedImage({100, 100}, "jpeg"));
+    HttpResponse slowCover = HttpResponse::withStatus(200, encodedImage({ 100, 100 }, "jpeg"));
     slowCover.delay = 2s;
     server.route(coverPath(releaseA), slowCover);
     CancellationToken cancel;

@@ -36,7 +36,7 @@ TEST(CatalogRecords, DecodesAReleaseWithMediaAndTracksIgnoringOtherMembers)
     ASSERT_TRUE(release.media);
     ASSERT_EQ(release.media->size(), 3);
     EXPECT_EQ(release.media->at(0).tracks,
-              (QList<CatalogRecording>{{QStringLiteral("So What")}, {QStringLiteral("Blue in Green")}}));
+        (QList<CatalogRecording> { { QStringLiteral("So What") }, { QStringLiteral("Blue in Green") } }));
     EXPECT_FALSE(release.media->at(1).tracks);
     EXPECT_FALSE(release.media->at(2).tracks);
 }
@@ -72,8 +72,8 @@ TEST(CatalogRecords, RejectsWrongShapes)
 
 TEST(CatalogRecords, SearchAnswerNeedsItsReleasesList)
 {
-    EXPECT_EQ(decodeSearchResults(R"({"count":2,"releases":[{"id":"a","title":"A"},{"id":"b","title":"B"}]})").size(),
-              2);
+    EXPECT_EQ(
+        decodeSearchResults(R"({"count":2,"releases":[{"id":"a","title":"A"},{"id":"b","title":"B"}]})").size(), 2);
     EXPECT_EQ(searchFailure(R"({"count":0})"), OnlineError::decoding);
     EXPECT_EQ(searchFailure(R"({"releases":null})"), OnlineError::decoding);
     EXPECT_EQ(searchFailure(R"({"releases":[{"id":"a","title":"A"},{"id":"b"}]})"), OnlineError::decoding);

@@ -25,12 +25,12 @@ using CatalogTest = CatalogFixture;
 TEST_F(CatalogTest, SearchSendsTheEscapedQueryAndFiltersTitlesIgnoringCaseAndMarks)
 {
     server.route("/ws/2/release", HttpResponse::json(searchAnswer));
-    const auto found = await(catalog.releases(QStringLiteral("cafe"), QStringLiteral("Say \"Hi\" \\o/"),
-                                              QStringLiteral("Track")));
+    const auto found
+        = await(catalog.releases(QStringLiteral("cafe"), QStringLiteral("Say \"Hi\" \\o/"), QStringLiteral("Track")));
     QStringList titles;
     for (const Catalog::Release& release : found)
         titles.append(release.title);
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("CAFÉ"), QStringLiteral("cafe"), QStringLiteral("Café")}));
+    EXPECT_EQ(titles, (QStringList { QStringLiteral("CAFÉ"), QStringLiteral("cafe"), QStringLiteral("Café") }));
     EXPECT_FALSE(found.at(1).media);
 
     ASSERT_EQ(server.requests().size(), 1);
@@ -42,7 +42,7 @@ TEST_F(CatalogTest, SearchSendsTheEscapedQueryAndFiltersTitlesIgnoringCaseAndMar
     EXPECT_TRUE(raw.endsWith("&fmt=json&limit=12")) << raw.constData();
     EXPECT_FALSE(raw.contains(' ') || raw.contains('"') || raw.contains('\\')) << raw.constData();
     EXPECT_EQ(QUrlQuery(QString::fromLatin1(raw)).queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded),
-              QStringLiteral("release:\"cafe\" AND artist:\"Say \\\"Hi\\\" \\\\o/\" AND recording:\"Track\""));
+        QStringLiteral("release:\"cafe\" AND artist:\"Say \\\"Hi\\\" \\\\o/\" AND recording:\"Track\""));
 }
 
 TEST_F(CatalogTest, LookupDecodesMediaAndTracks)
@@ -61,7 +61,8 @@ TEST_F(CatalogTest, CoverFollowsTheRedirectAndReturnsTheBytesUninspected)
 {
     const QByteArray image = encodedImage(QSize(50, 50), "jpeg");
     server.route(coverPath(releaseA), HttpResponse::redirect("/images/" + releaseA.toLatin1() + ".jpg"));
-    server.route("/images/" + releaseA.toLatin1() + ".jpg", HttpResponse{200, {{"Content-Type", "image/jpeg"}}, image});
+    server.route(
+        "/images/" + releaseA.toLatin1() + ".jpg", HttpResponse { 200, { { "Content-Type", "image/jpeg" } }, image });
     server.route(coverPath(releaseB), HttpResponse::withStatus(200, "<html>no image</html>"));
     EXPECT_EQ(await(catalog.cover(releaseA)), image);
     EXPECT_EQ(await(catalog.cover(releaseB)), QByteArray("<html>no image</html>"));
@@ -81,8 +82,8 @@ TEST_F(CatalogTest, ClassifiesStatusesAndBodies)
     EXPECT_EQ(failureOf(catalog.cover(releaseA)), OnlineError::fileDoesNotExist);
     EXPECT_EQ(failureOf(catalog.cover(releaseB)), OnlineError::badServerResponse);
     EXPECT_EQ(failureOf(catalog.cover(releaseC)), OnlineError::badServerResponse);
-    EXPECT_EQ(failureOf(catalog.releases(QStringLiteral("a"), QStringLiteral("b"), std::nullopt)),
-              OnlineError::decoding);
+    EXPECT_EQ(
+        failureOf(catalog.releases(QStringLiteral("a"), QStringLiteral("b"), std::nullopt)), OnlineError::decoding);
     EXPECT_EQ(failureOf(catalog.release(releaseA)), OnlineError::decoding);
     EXPECT_EQ(failureOf(catalog.release(releaseB)), OnlineError::decoding);
     EXPECT_EQ(await(catalog.cover(QStringLiteral("00000000-0000-0000-0000-000000000204"))), QByteArray());
@@ -115,7 +116,7 @@ TEST_F(CatalogTest, RefusesRedirectsToOtherSchemes)
 
 TEST_F(CatalogTest, TransferErrorsReachTheCaller)
 {
-    Catalog slow{options(300ms)};
+    Catalog slow { options(300ms) };
     HttpResponse late = HttpResponse::json(releaseAnswer);
     late.delay = 5s;
     server.route(coverPath(releaseA), late);
@@ -162,7 +163,7 @@ TEST_F(CatalogTest, SpacesRateLimitedRequestsOnTheClock)
     auto second = catalog.release(releaseA);
     auto third = catalog.releases(QStringLiteral("cafe"), QStringLiteral("y"), std::nullopt);
     auto cover = catalog.cover(releaseA);
-    EXPECT_EQ(clock.sleepTargets(), (QList<MonotonicClock::Instant>{t0, t0 + 1100ms, t0 + 2200ms}));
+    EXPECT_EQ(clock.sleepTargets(), (QList<MonotonicClock::Instant> { t0, t0 + 1100ms, t0 + 2200ms }));
     EXPECT_EQ(catalog.nextRequest(), t0 + 3300ms);
 
     ASSERT_TRUE(waitFor([&] { return server.requests().size() == 2; }));
@@ -210,14 +211,17 @@ TEST(CatalogRealClock, RequestsIssuedTogetherStartAboutASecondApart)
     Catalog::Options options;
     options.settings = &settings;
     Catalog catalog(options);
+    const auto issued = std::chrono::steady_clock::now();
     auto first = catalog.release(releaseA);
     auto second = catalog.release(releaseA);
     (void)await(std::move(first));
     (void)await(std::move(second));
     ASSERT_EQ(server.requests().size(), 2);
-    const auto gap = server.requests().at(1).arrived - server.requests().at(0).arrived;
-    EXPECT_GE(gap, 1000ms);
-    EXPECT_LT(gap, 3000ms);
+    // The second cannot reach the server before its slot; the first one's
+    // arrival includes connection set-up, so gaps between arrivals vary.
+    EXPECT_LT(server.requests().at(0).arrived - issued, 1100ms);
+    EXPECT_GE(server.requests().at(1).arrived - issued, 1100ms);
+    EXPECT_LT(server.requests().at(1).arrived - issued, 3000ms);
 }
 
 } // namespace

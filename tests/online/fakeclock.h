@@ -33,7 +33,7 @@ public:
     [[nodiscard]] const QList<Instant>& sleepTargets() const { return m_sleepTargets; }
 
 private:
-    Instant m_now{std::chrono::seconds(1000)};
+    Instant m_now { std::chrono::seconds(1000) };
     QList<Instant> m_sleepTargets;
     bool m_manual = false;
 };

@@ -29,12 +29,12 @@ TEST(ImageNormaliser, FitsTheLongerSideWithinTheLimitWithoutEnlarging)
         const char* format;
         QSize stored;
     } cases[] = {
-        {{4000, 3000}, "jpeg", {1200, 900}},
-        {{300, 300}, "png", {300, 300}},
-        {{1200, 1200}, "png", {1200, 1200}},
-        {{1500, 4000}, "png", {450, 1200}},
-        {{2401, 7}, "bmp", {1200, 3}},
-        {{5000, 1}, "png", {1200, 1}},
+        { { 4000, 3000 }, "jpeg", { 1200, 900 } },
+        { { 300, 300 }, "png", { 300, 300 } },
+        { { 1200, 1200 }, "png", { 1200, 1200 } },
+        { { 1500, 4000 }, "png", { 450, 1200 } },
+        { { 2401, 7 }, "bmp", { 1200, 3 } },
+        { { 5000, 1 }, "png", { 1200, 1 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(pngSize(normaliseImageBytes(encodedImage(c.source, c.format))), c.stored)
@@ -45,13 +45,13 @@ TEST(ImageNormaliser, AppliesTheExifOrientation)
 {
     // Orientation 6: the stored picture is turned a quarter clockwise, so the
     // yellow top-left quarter ends up top-right.
-    const QByteArray small = pngOf(normaliseImageBytes(withExifOrientation(encodedImage({400, 200}, "jpeg"), 6)));
+    const QByteArray small = pngOf(normaliseImageBytes(withExifOrientation(encodedImage({ 400, 200 }, "jpeg"), 6)));
     ASSERT_EQ(QImage::fromData(small).size(), QSize(200, 400));
     EXPECT_TRUE(isYellowAt(small, 150, 50));
     EXPECT_FALSE(isYellowAt(small, 50, 50));
 
-    EXPECT_EQ(pngSize(normaliseImageBytes(withExifOrientation(encodedImage({3000, 1500}, "jpeg"), 6))),
-              QSize(600, 1200));
+    EXPECT_EQ(
+        pngSize(normaliseImageBytes(withExifOrientation(encodedImage({ 3000, 1500 }, "jpeg"), 6))), QSize(600, 1200));
 }
 
 TEST(ImageNormaliser, RefusesWhatIsNoImageOrTooLargeToDecode)
@@ -61,12 +61,12 @@ TEST(ImageNormaliser, RefusesWhatIsNoImageOrTooLargeToDecode)
         QByteArray bytes;
         ImageProblem problem;
     } cases[] = {
-        {"text", "just some words, not a picture\n", ImageProblem::notAnImage},
-        {"empty", {}, ImageProblem::notAnImage},
-        {"html", "<html><body>Not found</body></html>", ImageProblem::notAnImage},
-        {"30000 x 30000 png", pngDeclaring({30000, 30000}), ImageProblem::corrupt},
-        {"8001 x 8000 png", pngDeclaring({8001, 8000}), ImageProblem::corrupt},
-        {"png header only", pngDeclaring({100, 100}).left(33), ImageProblem::corrupt},
+        { "text", "just some words, not a picture\n", ImageProblem::notAnImage },
+        { "empty", {}, ImageProblem::notAnImage },
+        { "html", "<html><body>Not found</body></html>", ImageProblem::notAnImage },
+        { "30000 x 30000 png", pngDeclaring({ 30000, 30000 }), ImageProblem::corrupt },
+        { "8001 x 8000 png", pngDeclaring({ 8001, 8000 }), ImageProblem::corrupt },
+        { "png header only", pngDeclaring({ 100, 100 }).left(33), ImageProblem::corrupt },
     };
     for (const auto& c : cases) {
         const auto result = normaliseImageBytes(c.bytes);
@@ -77,8 +77,8 @@ TEST(ImageNormaliser, RefusesWhatIsNoImageOrTooLargeToDecode)
 
 TEST(ImageNormaliser, SurvivesATruncatedJpeg)
 {
-    const QByteArray jpeg = encodedImage({800, 600}, "jpeg");
-    for (const qsizetype length : {qsizetype(20), jpeg.size() / 3, jpeg.size() - 2}) {
+    const QByteArray jpeg = encodedImage({ 800, 600 }, "jpeg");
+    for (const qsizetype length : { qsizetype(20), jpeg.size() / 3, jpeg.size() - 2 }) {
         const auto result = normaliseImageBytes(jpeg.left(length));
         // The decoder may fill in what is missing, as other viewers do; what
         // it returns is then a usable picture of the declared size.
@@ -93,7 +93,7 @@ TEST(ImageNormaliser, ReadsFilesByContentNotByName)
     const QString path = home() + QStringLiteral("/picture.txt");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(encodedImage({640, 480}, "jpeg"));
+    file.write(encodedImage({ 640, 480 }, "jpeg"));
     file.close();
     EXPECT_EQ(pngSize(normaliseImageFile(path)), QSize(640, 480));
     QFile::remove(path);

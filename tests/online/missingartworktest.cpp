@@ -1,7 +1,7 @@
+#include "online/missingartwork.h"
 #include "library/player.h"
 #include "model/textorder.h"
 #include "online/artworklibrary.h"
-#include "online/missingartwork.h"
 #include "online/missingartworkplan.h"
 #include "onlinetestsupport.h"
 #include "testenvironment.h"
@@ -23,8 +23,8 @@ Track makeTrack(const QString& file, const QString& artist, const QString& album
 // The album name a search asks for.
 QString searchedAlbum(const HttpRequest& request)
 {
-    const QString query = QUrlQuery(QString::fromLatin1(request.query())).queryItemValue(QStringLiteral("query"),
-                                                                                          QUrl::FullyDecoded);
+    const QString query
+        = QUrlQuery(QString::fromLatin1(request.query())).queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded);
     const qsizetype start = query.indexOf(QLatin1Char('"')) + 1;
     return query.mid(start, query.indexOf(QStringLiteral("\" AND"), start) - start);
 }
@@ -49,8 +49,9 @@ protected:
             const qsizetype index = covers.indexOf(album);
             if (index < 0)
                 return HttpResponse::json(R"({"releases":[]})");
-            const QString id = QStringLiteral("00000000-0000-0000-0000-0000000000%1").arg(index, 2, 10, QLatin1Char('0'));
-            server.route(coverPath(id), HttpResponse::withStatus(200, encodedImage({40, 40}, "png")));
+            const QString id
+                = QStringLiteral("00000000-0000-0000-0000-0000000000%1").arg(index, 2, 10, QLatin1Char('0'));
+            server.route(coverPath(id), HttpResponse::withStatus(200, encodedImage({ 40, 40 }, "png")));
             return HttpResponse::json("{\"releases\":[" + releaseJson(id, album) + "]}");
         });
     }
@@ -97,16 +98,17 @@ TEST_F(MissingArtworkTest, TakesKnownAlbumsWithoutAnyArtworkInNameOrder)
     });
     player->rename(NameField::album, renamed, QStringLiteral("New"));
     waitForTask(artwork->apply(QUrl::fromLocalFile(fixture(QStringLiteral("cover.png"))),
-                               ArtworkTarget::album(AlbumID(QStringLiteral("C"), QStringLiteral("Custom")))));
+        ArtworkTarget::album(AlbumID(QStringLiteral("C"), QStringLiteral("Custom")))));
     waitForTask(artwork->apply(QUrl::fromLocalFile(fixture(QStringLiteral("cover.png"))),
-                               ArtworkTarget::album(AlbumID(QStringLiteral("D"), QStringLiteral("Old")))));
+        ArtworkTarget::album(AlbumID(QStringLiteral("D"), QStringLiteral("Old")))));
 
     const QList<AlbumID> albums = albumsMissingArtwork(player->library(), player->names(), *artwork,
-                                                       standardCollator(QLocale(QLocale::English, QLocale::UnitedStates)));
+        standardCollator(QLocale(QLocale::English, QLocale::UnitedStates)));
     QStringList names;
     for (const AlbumID& id : albums)
         names.append(id.artist() + QLatin1Char('/') + id.name());
-    EXPECT_EQ(names, (QStringList{QStringLiteral("A/album 2"), QStringLiteral("A/Album 10"), QStringLiteral("E/Bravo")}));
+    EXPECT_EQ(
+        names, (QStringList { QStringLiteral("A/album 2"), QStringLiteral("A/Album 10"), QStringLiteral("E/Bravo") }));
 }
 
 TEST(MissingArtworkTexts, SummaryIsWrittenExactly)
@@ -116,12 +118,12 @@ TEST(MissingArtworkTexts, SummaryIsWrittenExactly)
         ArtworkDownloadCounts counts;
         const char* text;
     } cases[] = {
-        {false, {3, 0, 0}, "Downloaded artwork for 3 albums."},
-        {false, {1, 0, 0}, "Downloaded artwork for 1 albums."},
-        {false, {0, 0, 1}, "Downloaded artwork for 0 albums. Lookup failed for 1."},
-        {true, {0, 0, 0}, "Download cancelled. Downloaded artwork for 0 albums."},
-        {true, {2, 1, 0}, "Download cancelled. Downloaded artwork for 2 albums. No cover found for 1."},
-        {false, {1, 2, 3}, "Downloaded artwork for 1 albums. No cover found for 2. Lookup failed for 3."},
+        { false, { 3, 0, 0 }, "Downloaded artwork for 3 albums." },
+        { false, { 1, 0, 0 }, "Downloaded artwork for 1 albums." },
+        { false, { 0, 0, 1 }, "Downloaded artwork for 0 albums. Lookup failed for 1." },
+        { true, { 0, 0, 0 }, "Download cancelled. Downloaded artwork for 0 albums." },
+        { true, { 2, 1, 0 }, "Download cancelled. Downloaded artwork for 2 albums. No cover found for 1." },
+        { false, { 1, 2, 3 }, "Downloaded artwork for 1 albums. No cover found for 2. Lookup failed for 3." },
     };
     for (const auto& c : cases)
         EXPECT_EQ(artworkDownloadSummary(c.cancelled, c.counts), QString::fromUtf8(c.text));
@@ -131,17 +133,18 @@ TEST(MissingArtworkTexts, SummaryIsWrittenExactly)
 
 TEST_F(MissingArtworkTest, BatchStoresCoversAndReportsProgress)
 {
-    player->setLibrary({makeTrack(QStringLiteral("1.mp3"), QStringLiteral("A"), QStringLiteral("One")),
-                        makeTrack(QStringLiteral("2.mp3"), QStringLiteral("A"), QStringLiteral("Two")),
-                        makeTrack(QStringLiteral("3.mp3"), QStringLiteral("B"), QStringLiteral("Three"))});
-    covers = QStringList{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")};
+    player->setLibrary({ makeTrack(QStringLiteral("1.mp3"), QStringLiteral("A"), QStringLiteral("One")),
+        makeTrack(QStringLiteral("2.mp3"), QStringLiteral("A"), QStringLiteral("Two")),
+        makeTrack(QStringLiteral("3.mp3"), QStringLiteral("B"), QStringLiteral("Three")) });
+    covers = QStringList { QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three") };
     QStringList progress;
     QObject::connect(&*downloads, &MissingArtwork::progressChanged, [&] { progress.append(downloads->progress()); });
     QSignalSpy running(&*downloads, &MissingArtwork::runningChanged);
 
     EXPECT_EQ(runBatch(), QStringLiteral("Downloaded artwork for 3 albums."));
-    EXPECT_EQ(progress, (QStringList{QStringLiteral("Preparing to check 3 albums…"), QStringLiteral("Checking 1 of 3: One"),
-                                     QStringLiteral("Checking 2 of 3: Three"), QStringLiteral("Checking 3 of 3: Two")}));
+    EXPECT_EQ(progress,
+        (QStringList { QStringLiteral("Preparing to check 3 albums…"), QStringLiteral("Checking 1 of 3: One"),
+            QStringLiteral("Checking 2 of 3: Three"), QStringLiteral("Checking 3 of 3: Two") }));
     EXPECT_EQ(running.count(), 2);
     EXPECT_EQ(artwork->images().size(), 3);
 
@@ -152,9 +155,9 @@ TEST_F(MissingArtworkTest, BatchStoresCoversAndReportsProgress)
 
 TEST_F(MissingArtworkTest, BatchCountsMissingCoversAndFailedLookups)
 {
-    player->setLibrary({makeTrack(QStringLiteral("1.mp3"), QStringLiteral("A"), QStringLiteral("Found")),
-                        makeTrack(QStringLiteral("2.mp3"), QStringLiteral("A"), QStringLiteral("Missing")),
-                        makeTrack(QStringLiteral("3.mp3"), QStringLiteral("A"), QStringLiteral("Broken"))});
+    player->setLibrary({ makeTrack(QStringLiteral("1.mp3"), QStringLiteral("A"), QStringLiteral("Found")),
+        makeTrack(QStringLiteral("2.mp3"), QStringLiteral("A"), QStringLiteral("Missing")),
+        makeTrack(QStringLiteral("3.mp3"), QStringLiteral("A"), QStringLiteral("Broken")) });
     server.route("/ws/2/release", [](const HttpRequest& request) {
         const QString album = searchedAlbum(request);
         if (album == QLatin1String("Found"))
@@ -163,21 +166,22 @@ TEST_F(MissingArtworkTest, BatchCountsMissingCoversAndFailedLookups)
             return HttpResponse::withStatus(500);
         return HttpResponse::json(R"({"releases":[]})");
     });
-    server.route(coverPath(releaseA), HttpResponse::withStatus(200, encodedImage({40, 40}, "png")));
-    EXPECT_EQ(runBatch(), QStringLiteral("Downloaded artwork for 1 albums. No cover found for 1. Lookup failed for 1."));
+    server.route(coverPath(releaseA), HttpResponse::withStatus(200, encodedImage({ 40, 40 }, "png")));
+    EXPECT_EQ(
+        runBatch(), QStringLiteral("Downloaded artwork for 1 albums. No cover found for 1. Lookup failed for 1."));
 }
 
 TEST_F(MissingArtworkTest, BatchWithTheNetworkDown)
 {
     settings.setText(CatalogSettings::musicBrainzKey(), QStringLiteral("http://127.0.0.1:1"));
-    player->setLibrary({makeTrack(QStringLiteral("1.mp3"), QStringLiteral("A"), QStringLiteral("One"))});
+    player->setLibrary({ makeTrack(QStringLiteral("1.mp3"), QStringLiteral("A"), QStringLiteral("One")) });
     EXPECT_EQ(runBatch(), QStringLiteral("Downloaded artwork for 0 albums. Lookup failed for 1."));
 }
 
 TEST_F(MissingArtworkTest, CancellingDuringTheFirstAlbum)
 {
-    player->setLibrary({makeTrack(QStringLiteral("1.mp3"), QStringLiteral("A"), QStringLiteral("One")),
-                        makeTrack(QStringLiteral("2.mp3"), QStringLiteral("A"), QStringLiteral("Two"))});
+    player->setLibrary({ makeTrack(QStringLiteral("1.mp3"), QStringLiteral("A"), QStringLiteral("One")),
+        makeTrack(QStringLiteral("2.mp3"), QStringLiteral("A"), QStringLiteral("Two")) });
     HttpResponse slow = HttpResponse::json(R"({"releases":[]})");
     slow.delay = 3s;
     server.route("/ws/2/release", slow);
@@ -194,7 +198,7 @@ TEST_F(MissingArtworkTest, CancellingDuringTheFirstAlbum)
 TEST_F(MissingArtworkTest, PerAlbumActionIsOfferedOnlyForKnownAlbumsWithoutArtwork)
 {
     const Track plain = makeTrack(QStringLiteral("1.mp3"), QStringLiteral("A"), QStringLiteral("One"));
-    player->setLibrary({plain});
+    player->setLibrary({ plain });
     EXPECT_TRUE(downloads->offersDownload(plain));
     EXPECT_FALSE(downloads->offersDownload(makeTrack(QStringLiteral("2.mp3"), QStringLiteral("A"), unknownAlbum)));
     EXPECT_FALSE(downloads->offersDownload(makeTrack(QStringLiteral("3.mp3"), unknownArtist, QStringLiteral("One"))));
@@ -205,9 +209,9 @@ TEST_F(MissingArtworkTest, PerAlbumActionIsOfferedOnlyForKnownAlbumsWithoutArtwo
 TEST_F(MissingArtworkTest, PerAlbumActionSearchesWithTheDisplayedTitleAndReportsFailure)
 {
     const Track track = makeTrack(QStringLiteral("1.mp3"), QStringLiteral("A"), QStringLiteral("One"));
-    player->setLibrary({track});
+    player->setLibrary({ track });
     player->rename(NameField::title, track, QStringLiteral("Shown Title"));
-    covers = QStringList{QStringLiteral("One")};
+    covers = QStringList { QStringLiteral("One") };
     waitForTask(downloads->downloadArtwork(track));
     EXPECT_FALSE(player->alert());
     EXPECT_TRUE(artwork->custom(ArtworkTarget::album(player->displayAlbumID(track))));
@@ -217,8 +221,8 @@ TEST_F(MissingArtworkTest, PerAlbumActionSearchesWithTheDisplayedTitleAndReports
 
     const Track other = makeTrack(QStringLiteral("2.mp3"), QStringLiteral("B"), QStringLiteral("Nowhere"));
     waitForTask(downloads->downloadArtwork(other));
-    EXPECT_EQ(player->alert(),
-              QStringLiteral("Couldn’t find artwork for Nowhere in MusicBrainz and the Cover Art Archive."));
+    EXPECT_EQ(
+        player->alert(), QStringLiteral("Couldn’t find artwork for Nowhere in MusicBrainz and the Cover Art Archive."));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "fakeclock.h"
 #include "online/catalog.h"
-#include "online/onlineerror.h"
 #include "online/catalogaddresses.h"
+#include "online/onlineerror.h"
 #include "platform/blockingwait.h"
 #include "platform/memorysettingsstore.h"
 #include "testhttpserver.h"
@@ -19,15 +19,13 @@
 namespace lyrio::test {
 
 // Runs a task to its end on the event loop and returns its result.
-template <typename T>
-T await(QCoro::Task<T>&& task)
+template <typename T> T await(QCoro::Task<T>&& task)
 {
     return waitForTask(std::move(task));
 }
 
 // The kind of OnlineError a task ends with; absent when it succeeds.
-template <typename T>
-std::optional<OnlineError::Kind> failureOf(QCoro::Task<T>&& task)
+template <typename T> std::optional<OnlineError::Kind> failureOf(QCoro::Task<T>&& task)
 {
     try {
         waitForTask(std::move(task));
@@ -59,7 +57,7 @@ protected:
     TestHttpServer server;
     MemorySettingsStore settings;
     FakeClock clock;
-    Catalog catalog{options()};
+    Catalog catalog { options() };
 };
 
 inline const QString releaseA = QStringLiteral("5b11f4ce-a62d-471e-81fc-a69a8278c7da");
@@ -70,6 +68,5 @@ inline QByteArray coverPath(const QString& id)
 {
     return "/release/" + id.toLatin1() + "/front-500";
 }
-
 
 } // namespace lyrio::test

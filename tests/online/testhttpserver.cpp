@@ -16,15 +16,24 @@ constexpr qint64 endlessSafetyLimit = 256LL * 1024 * 1024;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -66,7 +75,8 @@ HttpResponse HttpResponse::redirect(const QByteArray& location, int status)
     return response;
 }
 
-TestHttpServer::TestHttpServer(QObject* parent) : QObject(parent)
+TestHttpServer::TestHttpServer(QObject* parent)
+    : QObject(parent)
 {
     if (!m_server.listen(QHostAddress::LocalHost, 0))
         throw std::runtime_error("the test server cannot listen");
@@ -91,7 +101,7 @@ void TestHttpServer::route(const QByteArray& path, const HttpResponse& response)
 qsizetype TestHttpServer::requestCount(const QByteArray& pathPrefix) const
 {
     return std::count_if(m_requests.cbegin(), m_requests.cend(),
-                         [&](const HttpRequest& request) { return request.path().startsWith(pathPrefix); });
+        [&](const HttpRequest& request) { return request.path().startsWith(pathPrefix); });
 }
 
 void TestHttpServer::accept()

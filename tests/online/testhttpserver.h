@@ -32,7 +32,7 @@ struct HttpResponse {
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     // Wait this long before answering at all.
-    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds delay { 0 };
     // Send a body without a length, in chunks, until the client hangs up.
     bool endless = false;
 

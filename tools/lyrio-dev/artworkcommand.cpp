@@ -21,9 +21,8 @@ namespace {
 QJsonObject pngJson(const QByteArray& png)
 {
     const QSize size = QImage::fromData(png, "png").size();
-    return QJsonObject{{QStringLiteral("width"), size.width()},
-                       {QStringLiteral("height"), size.height()},
-                       {QStringLiteral("bytes"), png.size()}};
+    return QJsonObject { { QStringLiteral("width"), size.width() }, { QStringLiteral("height"), size.height() },
+        { QStringLiteral("bytes"), png.size() } };
 }
 
 int apply(Arguments& arguments)
@@ -45,7 +44,8 @@ int apply(Arguments& arguments)
         }
     }
     if (!target || folder.isEmpty())
-        throw CommandError(QStringLiteral("usage: artwork apply IMAGE (--album ARTIST NAME | --track PATH) --folder DIR"));
+        throw CommandError(
+            QStringLiteral("usage: artwork apply IMAGE (--album ARTIST NAME | --track PATH) --folder DIR"));
     ArtworkLibrary library(folder);
     runOnline(library.apply(QUrl::fromLocalFile(QFileInfo(image).absoluteFilePath()), *target));
     QJsonObject result = pngJson(library.custom(*target)->bytes());

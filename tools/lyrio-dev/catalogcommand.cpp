@@ -25,7 +25,7 @@ namespace {
 
 QJsonObject releaseJson(const CatalogRelease& release)
 {
-    QJsonObject object{{QStringLiteral("id"), release.id}, {QStringLiteral("title"), release.title}};
+    QJsonObject object { { QStringLiteral("id"), release.id }, { QStringLiteral("title"), release.title } };
     if (release.media) {
         QJsonArray media;
         for (const CatalogMedium& medium : *release.media) {
@@ -33,7 +33,7 @@ QJsonObject releaseJson(const CatalogRelease& release)
             if (medium.tracks) {
                 QJsonArray tracks;
                 for (const CatalogRecording& track : *medium.tracks)
-                    tracks.append(QJsonObject{{QStringLiteral("title"), track.title}});
+                    tracks.append(QJsonObject { { QStringLiteral("title"), track.title } });
                 mediumObject.insert(QStringLiteral("tracks"), tracks);
             }
             media.append(mediumObject);
@@ -87,7 +87,7 @@ int catalogCommand(Arguments& arguments)
         QJsonArray releases;
         for (const CatalogRelease& release : runOnline(catalog.releases(positionals.at(1), positionals.at(2), track)))
             releases.append(releaseJson(release));
-        print(QJsonObject{{QStringLiteral("releases"), releases}});
+        print(QJsonObject { { QStringLiteral("releases"), releases } });
         return 0;
     }
     if (action == QLatin1String("release") && positionals.size() == 2) {
@@ -99,12 +99,12 @@ int catalogCommand(Arguments& arguments)
         const QString failure = writeAtomically(positionals.at(2), bytes);
         if (!failure.isEmpty())
             throw CommandError(failure);
-        print(QJsonObject{{QStringLiteral("path"), positionals.at(2)}, {QStringLiteral("bytes"), bytes.size()}});
+        print(QJsonObject { { QStringLiteral("path"), positionals.at(2) }, { QStringLiteral("bytes"), bytes.size() } });
         return 0;
     }
-    throw CommandError(QStringLiteral(
-        "usage: catalog search ALBUM ARTIST [TRACK] | release ID | cover ID OUTFILE "
-        "[--settings FILE] [--musicbrainz URL] [--coverartarchive URL] [--contact TEXT]"));
+    throw CommandError(
+        QStringLiteral("usage: catalog search ALBUM ARTIST [TRACK] | release ID | cover ID OUTFILE "
+                       "[--settings FILE] [--musicbrainz URL] [--coverartarchive URL] [--contact TEXT]"));
 }
 
 } // namespace lyrio::dev

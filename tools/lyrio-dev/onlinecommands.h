@@ -16,8 +16,7 @@ namespace lyrio::dev {
 
 // Runs an online operation to its end; its OnlineError becomes a
 // CommandError reading "<kind>: <description>".
-template <typename T>
-T runOnline(QCoro::Task<T>&& task)
+template <typename T> T runOnline(QCoro::Task<T>&& task)
 {
     try {
         return waitForTask(std::move(task));

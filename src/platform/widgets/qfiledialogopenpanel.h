@@ -9,7 +9,10 @@ namespace lyrio {
 // OpenPanel on QFileDialog, shown modal over an optional parent window.
 class QFileDialogOpenPanel final : public OpenPanel {
 public:
-    explicit QFileDialogOpenPanel(QWidget* parent = nullptr) : m_parent(parent) {}
+    explicit QFileDialogOpenPanel(QWidget* parent = nullptr)
+        : m_parent(parent)
+    {
+    }
 
     QList<QUrl> run(const OpenPanelRequest& request) override;
 
