@@ -2,6 +2,8 @@
 
 #include "model/textorder.h"
 
+#include <QFile>
+
 namespace lyrio {
 
 namespace {
@@ -53,6 +55,7 @@ void Player::setAlbumSort(AlbumSort sort)
 {
     m_albumSort = sort;
     m_visibleAlbums.reset();
+    m_albumOrder.reset();
     m_libraryDefaults.setText(albumSortKeyName, storedText(sort));
     Q_EMIT albumSortChanged();
 }
@@ -166,6 +169,33 @@ void Player::saveLibrary()
     m_libraryDefaults.setTextList(libraryKey(), paths);
 }
 
+void Player::stopPlayback()
+{
+    request = QUuid::createUuid();
+    if (decodeTask) {
+        decodeTask->cancel();
+        decodeTask.reset();
+    }
+    if (audio) {
+        audio->stop();
+        audio.reset();
+    }
+    cleanTemporaryFile();
+    setCurrent(std::nullopt);
+    m_progress.setElapsed(0);
+    setDuration(0);
+    setLoading(false);
+    setPlaying(false);
+}
+
+void Player::cleanTemporaryFile()
+{
+    if (!temporaryFile)
+        return;
+    QFile::remove(temporaryFile->toLocalFile());
+    temporaryFile.reset();
+}
+
 void Player::add(const QList<QUrl>& urls, bool restoring, bool recovering,
                  const QHash<QUrl, CDTrackMetadata>& disc, CDEncoding encoding)
 {
@@ -222,14 +252,14 @@ void Player::rename(NameField field, const QList<Track>& tracks, const QString& 
     SettingsStore::standard().setData(customNamesKey, m_names.toJson());
 }
 
-const std::vector<IndexedTrack>& Player::indexedLibrary()
+const TrackIndex& Player::indexedLibrary()
 {
     if (!m_index)
         m_index = buildTrackIndex(m_library, m_names, m_collationLocale);
     return *m_index;
 }
 
-const QList<Track>& Player::tracks()
+const TrackList& Player::tracks()
 {
     if (m_visibleTracks)
         return *m_visibleTracks;
@@ -252,12 +282,8 @@ const QList<Track>& Player::tracks()
         m_lastFoldedQuery = folded;
         m_lastMatches = visible;
     }
-    QList<Track> result;
-    result.reserve(qsizetype(visible.size()));
-    for (int i : visible)
-        result.append(index[i].track);
-    m_visibleTracks = std::move(result);
-    m_visibleIndices = std::move(visible);
+    m_visibleIndices = QList<int>(visible.begin(), visible.end());
+    m_visibleTracks = TrackList(m_library, m_visibleIndices);
     return *m_visibleTracks;
 }
 
@@ -266,7 +292,9 @@ const QList<Album>& Player::albums()
     if (m_visibleAlbums)
         return *m_visibleAlbums;
     static_cast<void>(tracks()); // fills m_visibleIndices
-    m_visibleAlbums = groupAlbums(*m_index, m_visibleIndices, m_albumSort);
+    if (!m_albumOrder)
+        m_albumOrder = sortAlbumGroups(*m_index, m_albumSort);
+    m_visibleAlbums = groupAlbums(*m_index, m_visibleIndices, *m_albumOrder);
     return *m_visibleAlbums;
 }
 
@@ -283,6 +311,7 @@ QString Player::sortKey(const Track& track) const
 void Player::clearListingCaches()
 {
     m_index.reset();
+    m_albumOrder.reset();
     m_sortedIndex.reset();
     clearVisibleCaches();
 }

@@ -5,6 +5,7 @@
 #include "library/playbackcontrol.h"
 #include "library/playbackprogress.h"
 #include "library/trackindex.h"
+#include "library/tracklist.h"
 #include "model/album.h"
 #include "model/sortkeys.h"
 #include "model/track.h"
@@ -126,6 +127,14 @@ public:
     // Writes savedPaths under libraryKey, in plain text order.
     void saveLibrary();
 
+    // --- Playback state -----------------------------------------------------
+    // Stops playback completely: a fresh `request` (a start in flight is
+    // discarded), the decoding cancelled, the audio player stopped and
+    // dropped, the temporary file deleted, and the state fields reset.
+    void stopPlayback();
+    // Deletes the decoded temporary file, if any (errors ignored).
+    void cleanTemporaryFile();
+
     // --- Import -------------------------------------------------------------
     void setImportRunner(ImportRunner* runner) { m_importRunner = runner; }
     // Queues a job and starts the import run unless one is going.
@@ -151,12 +160,6 @@ public:
     [[nodiscard]] double elapsed() const { return m_progress.elapsed(); }
     // The transport offers to pause: playing, and no other track selected.
     [[nodiscard]] bool transportShowsPause() const { return m_playing && !m_selected; }
-    // Ends playback for good (the current track was removed): supersedes any
-    // start in flight, drops the audio player and the decoded file, and
-    // leaves nothing current.
-    void stopPlayback();
-    // Deletes temporaryFile, if any (errors ignored), and clears it.
-    void cleanTemporaryFile();
 
     // --- Display names ------------------------------------------------------
     [[nodiscard]] QString name(NameField field, const Track& track) const;
@@ -167,7 +170,7 @@ public:
 
     // --- Listings -----------------------------------------------------------
     // The library sorted by `sort` and filtered by `query`.
-    [[nodiscard]] const QList<Track>& tracks();
+    [[nodiscard]] const TrackList& tracks();
     // `tracks` grouped by displayed album, sorted by `albumSort`.
     [[nodiscard]] const QList<Album>& albums();
     // The text a track sorts by under the current `sort`.
@@ -200,7 +203,7 @@ Q_SIGNALS:
     void namesChanged();
 
 private:
-    const std::vector<IndexedTrack>& indexedLibrary();
+    const TrackIndex& indexedLibrary();
 
     QList<Track> m_library;
     TrackSort m_sort = TrackSort::title;
@@ -231,11 +234,12 @@ private:
     // Listing caches. The index holds the collation keys and folded texts of
     // the library in library order; it survives changes of the sort key and
     // the query and is rebuilt only when the library or a name changes.
-    std::optional<std::vector<IndexedTrack>> m_index;
+    std::optional<TrackIndex> m_index;
     std::optional<std::vector<int>> m_sortedIndex;
-    std::optional<QList<Track>> m_visibleTracks;
+    std::optional<TrackList> m_visibleTracks;
     std::optional<QList<Album>> m_visibleAlbums;
-    std::vector<int> m_visibleIndices; // positions in m_index of m_visibleTracks
+    std::optional<std::vector<int>> m_albumOrder; // album groups by albumSort
+    QList<int> m_visibleIndices; // library positions of m_visibleTracks
     // The last filter, so a query that extends it only searches its matches.
     QString m_lastFoldedQuery;
     std::vector<int> m_lastMatches;

@@ -24,28 +24,49 @@ struct IndexedTrack {
     QCollatorSortKey titleKey;
     QCollatorSortKey artistKey;
     QCollatorSortKey albumKey;
-    // Folded title, artist and album joined by a separator no folded query
-    // can contain, so one search covers all three fields.
-    QString searchText;
+    int albumGroup = 0; // the displayed album's group number in the index
 };
 
-// The library's tracks in library order, ready for sorting and searching.
+// The library's tracks in library order, ready for sorting, searching and
+// grouping. Positions below are positions in `tracks`.
+struct TrackIndex {
+    std::vector<IndexedTrack> tracks;
+    // Per displayed album (by group number): the position of its first track.
+    std::vector<int> albumFirstTrack;
+    // Every track's folded title, artist and album, joined by separators no
+    // folded query contains, in library order: one scan searches them all.
+    QString searchCorpus;
+    // Where each track's text starts in searchCorpus, plus the end.
+    std::vector<qsizetype> searchStart;
+
+    [[nodiscard]] QStringView searchText(int position) const
+    {
+        return QStringView(searchCorpus).sliced(searchStart[position],
+                                                searchStart[position + 1] - searchStart[position]);
+    }
+};
+
 // Building is the expensive step; it runs on all cores.
-[[nodiscard]] std::vector<IndexedTrack> buildTrackIndex(const QList<Track>& library, const Names& names,
-                                                        const QLocale& locale);
+[[nodiscard]] TrackIndex buildTrackIndex(const QList<Track>& library, const Names& names, const QLocale& locale);
 
-// Positions into the index, sorted by the track order of the given key.
-[[nodiscard]] std::vector<int> sortTrackIndex(const std::vector<IndexedTrack>& index, TrackSort sort);
+// Positions sorted by the track order of the given key.
+[[nodiscard]] std::vector<int> sortTrackIndex(const TrackIndex& index, TrackSort sort);
 
-// The folded form of a query as searchText() expects it.
+// The folded form of a query as the search expects it.
 [[nodiscard]] QString foldQuery(const QString& query);
 
-// Positions among `candidates` whose track matches the folded query.
-[[nodiscard]] std::vector<int> filterTrackIndex(const std::vector<IndexedTrack>& index,
-                                                const std::vector<int>& candidates, const QString& foldedQuery);
+// Positions among `candidates` whose track matches the folded query, in
+// the order of `candidates`. `candidates` covering the whole index is the
+// fast case: one scan of the corpus.
+[[nodiscard]] std::vector<int> filterTrackIndex(const TrackIndex& index, const std::vector<int>& candidates,
+                                                const QString& foldedQuery);
 
-// The matching tracks grouped by displayed album, albums in album order.
-[[nodiscard]] QList<Album> groupAlbums(const std::vector<IndexedTrack>& index, const std::vector<int>& visible,
-                                       AlbumSort sort);
+// Every album group number, sorted by the album order of the given key.
+[[nodiscard]] std::vector<int> sortAlbumGroups(const TrackIndex& index, AlbumSort sort);
+
+// The visible tracks grouped by displayed album, in the given album order;
+// albums without a visible track are left out.
+[[nodiscard]] QList<Album> groupAlbums(const TrackIndex& index, const QList<int>& visible,
+                                       const std::vector<int>& albumOrder);
 
 } // namespace lyrio

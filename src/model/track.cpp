@@ -3,13 +3,8 @@
 namespace lyrio {
 
 Track::Track(QUrl url, QString title, QString artist, QString album, double duration, ArtworkRef art)
-    : m_url(std::move(url))
-    , m_path(m_url.toLocalFile())
-    , m_title(std::move(title))
-    , m_artist(std::move(artist))
-    , m_album(std::move(album))
-    , m_duration(duration)
-    , m_art(std::move(art))
+    : d(std::make_shared<const Data>(Data{url, url.toLocalFile(), std::move(title), std::move(artist),
+                                          std::move(album), duration, std::move(art)}))
 {
 }
 
@@ -24,7 +19,7 @@ QString fileExtension(const QString& fileName)
 
 QString Track::format() const
 {
-    return fileExtension(m_url.fileName()).toUpper();
+    return fileExtension(d->url.fileName()).toUpper();
 }
 
 bool Track::isVorbis() const
@@ -35,7 +30,7 @@ bool Track::isVorbis() const
 
 Track Track::relocated(const QUrl& url) const
 {
-    return Track(url, m_title, m_artist, m_album, m_duration, m_art);
+    return Track(url, d->title, d->artist, d->album, d->duration, d->art);
 }
 
 const QSet<QString>& Track::extensions()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace lyrio {
@@ -20,18 +21,18 @@ class Track {
 public:
     Track(QUrl url, QString title, QString artist, QString album, double duration, ArtworkRef art);
 
-    [[nodiscard]] const QUrl& url() const { return m_url; }
-    [[nodiscard]] const QUrl& id() const { return m_url; }
+    [[nodiscard]] const QUrl& url() const { return d->url; }
+    [[nodiscard]] const QUrl& id() const { return d->url; }
     // The file-system path of url(): absolute, no trailing separator.
-    [[nodiscard]] const QString& path() const { return m_path; }
-    [[nodiscard]] const QString& title() const { return m_title; }
-    [[nodiscard]] const QString& artist() const { return m_artist; }
-    [[nodiscard]] const QString& album() const { return m_album; }
+    [[nodiscard]] const QString& path() const { return d->path; }
+    [[nodiscard]] const QString& title() const { return d->title; }
+    [[nodiscard]] const QString& artist() const { return d->artist; }
+    [[nodiscard]] const QString& album() const { return d->album; }
     // Seconds.
-    [[nodiscard]] double duration() const { return m_duration; }
-    [[nodiscard]] const ArtworkRef& art() const { return m_art; }
+    [[nodiscard]] double duration() const { return d->duration; }
+    [[nodiscard]] const ArtworkRef& art() const { return d->art; }
 
-    [[nodiscard]] AlbumID albumID() const { return AlbumID(m_artist, m_album); }
+    [[nodiscard]] AlbumID albumID() const { return AlbumID(d->artist, d->album); }
     // Upper-cased file-name extension ("MP3"); empty without one.
     [[nodiscard]] QString format() const;
     [[nodiscard]] bool isVorbis() const;
@@ -50,13 +51,18 @@ public:
     [[nodiscard]] static bool isSupported(const QString& fileName);
 
 private:
-    QUrl m_url;
-    QString m_path;
-    QString m_title;
-    QString m_artist;
-    QString m_album;
-    double m_duration;
-    ArtworkRef m_art;
+    struct Data {
+        QUrl url;
+        QString path;
+        QString title;
+        QString artist;
+        QString album;
+        double duration;
+        ArtworkRef art;
+    };
+    // The fields never change, so copies share them: libraries of 100,000
+    // tracks are copied into listings with one reference count each.
+    std::shared_ptr<const Data> d;
 };
 
 // Extension of a file name after its last dot, as written; empty without one.

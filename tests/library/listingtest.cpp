@@ -104,7 +104,7 @@ TEST_F(Listing, AlbumSortChangeKeepsTheTrackList)
                                    QStringLiteral("A")),
                          makeTrack(QStringLiteral("/m/2"), QStringLiteral("y"), QStringLiteral("A"),
                                    QStringLiteral("B"))});
-    const QList<Track>* before = &player().tracks();
+    const TrackList* before = &player().tracks();
     const auto firstTrack = before->first().path();
     EXPECT_EQ(player().albums().first().id.name(), QStringLiteral("A"));
     player().setAlbumSort(AlbumSort::artist);

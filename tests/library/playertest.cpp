@@ -1,4 +1,7 @@
 #include "librarytestsupport.h"
+#include "testenvironment.h"
+
+#include <QFile>
 
 #include <QSignalSpy>
 
@@ -108,4 +111,54 @@ TEST_F(PlayerStore, RestoreQueuesSavedPathsInPlainTextOrder)
     EXPECT_FALSE(job.recovering);
     EXPECT_EQ(job.urls, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/m/a.mp3")),
                                      QUrl::fromLocalFile(QStringLiteral("/m/b.mp3"))}));
+}
+
+namespace {
+class RecordingAudio : public AudioFilePlayer {
+public:
+    explicit RecordingAudio(bool* stopped) : m_stopped(stopped) {}
+    void setFinishedHandler(FinishedHandler) override {}
+    bool play() override { return true; }
+    void pause() override {}
+    void stop() override { *m_stopped = true; }
+    double currentTime() const override { return 0; }
+    void setCurrentTime(double) override {}
+    double duration() const override { return 1; }
+    bool isPlaying() const override { return true; }
+    void setVolume(float) override {}
+
+private:
+    bool* m_stopped;
+};
+} // namespace
+
+TEST_F(PlayerStore, StopPlaybackResetsEverythingAndDeletesTheDecodedFile)
+{
+    const QString decoded = home() + QStringLiteral("/Lyrio-test.caf");
+    QFile file(decoded);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    bool stopped = false;
+    Player& p = player();
+    p.audio = std::make_unique<RecordingAudio>(&stopped);
+    p.temporaryFile = QUrl::fromLocalFile(decoded);
+    CancellationToken decoding;
+    p.decodeTask = decoding;
+    p.setCurrent(makeTrack(QStringLiteral("/m/a.ogg"), QStringLiteral("A")));
+    p.setPlaying(true);
+    p.setDuration(42);
+    p.progress().setElapsed(12);
+    const QUuid before = p.request;
+
+    p.stopPlayback();
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(decoding.isCancelled());
+    EXPECT_FALSE(QFile::exists(decoded));
+    EXPECT_FALSE(p.audio);
+    EXPECT_FALSE(p.temporaryFile);
+    EXPECT_FALSE(p.current());
+    EXPECT_FALSE(p.playing());
+    EXPECT_EQ(p.duration(), 0);
+    EXPECT_EQ(p.progress().elapsed(), 0);
+    EXPECT_NE(p.request, before);
 }

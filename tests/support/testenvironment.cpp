@@ -22,6 +22,8 @@ void setVariable(const char* name, const QString& value)
 
 QString home() { return homePath; }
 QString musicFolder() { return homePath + QStringLiteral("/Music"); }
+QString binaryDir() { return QStringLiteral(LYRIO_BINARY_DIR); }
+QString sourceDir() { return QStringLiteral(LYRIO_SOURCE_DIR); }
 QString fixture(const QString& name) { return QStringLiteral(LYRIO_FIXTURE_DIR "/") + name; }
 
 void isolateHome()

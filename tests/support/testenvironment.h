@@ -14,6 +14,10 @@ namespace lyrio::test {
 // Never write to it: copy it into home() first.
 [[nodiscard]] QString fixture(const QString& name);
 
+// The build folder (built programs lie below it) and the source folder.
+[[nodiscard]] QString binaryDir();
+[[nodiscard]] QString sourceDir();
+
 // Points HOME and the XDG folders at a fresh temporary folder. Called by the
 // test main before the application object exists.
 void isolateHome();

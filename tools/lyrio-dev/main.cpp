@@ -8,6 +8,10 @@
 
 namespace lyrio::dev {
 int listCommand(Arguments& arguments);
+int componentCommand(Arguments& arguments);
+int decodeVorbisCommand(Arguments& arguments);
+int discoverCommand(Arguments& arguments);
+int encodeCommand(Arguments& arguments);
 int playCommand(Arguments& arguments);
 } // namespace lyrio::dev
 
@@ -19,6 +23,10 @@ const std::map<QString, Command>& commands()
 {
     static const std::map<QString, Command> table{
         {QStringLiteral("list"), listCommand},
+        {QStringLiteral("component"), componentCommand},
+        {QStringLiteral("decode-vorbis"), decodeVorbisCommand},
+        {QStringLiteral("discover"), discoverCommand},
+        {QStringLiteral("encode"), encodeCommand},
         {QStringLiteral("play"), playCommand},
     };
     return table;

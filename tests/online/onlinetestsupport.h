@@ -1,0 +1,71 @@
+#pragma once
+
+#include "fakeclock.h"
+#include "online/catalog.h"
+#include "online/onlineerror.h"
+#include "online/catalogaddresses.h"
+#include "platform/blockingwait.h"
+#include "platform/memorysettingsstore.h"
+#include "testhttpserver.h"
+
+#include <QCoro/QCoroTask>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace lyrio::test {
+
+// Runs a task to its end on the event loop and returns its result.
+template <typename T>
+T await(QCoro::Task<T>&& task)
+{
+    return waitForTask(std::move(task));
+}
+
+// The kind of OnlineError a task ends with; absent when it succeeds.
+template <typename T>
+std::optional<OnlineError::Kind> failureOf(QCoro::Task<T>&& task)
+{
+    try {
+        waitForTask(std::move(task));
+    } catch (const OnlineError& error) {
+        return error.kind();
+    }
+    return std::nullopt;
+}
+
+// A catalogue on a fake clock whose base addresses point at a local server.
+class CatalogFixture : public ::testing::Test {
+protected:
+    CatalogFixture()
+    {
+        settings.setText(CatalogSettings::musicBrainzKey(), server.baseAddress());
+        settings.setText(CatalogSettings::coverArtArchiveKey(), server.baseAddress());
+        settings.setText(CatalogSettings::contactKey(), QStringLiteral("tester@example.org"));
+    }
+
+    Catalog::Options options(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000))
+    {
+        Catalog::Options result;
+        result.clock = &clock;
+        result.settings = &settings;
+        result.transferTimeout = timeout;
+        return result;
+    }
+
+    TestHttpServer server;
+    MemorySettingsStore settings;
+    FakeClock clock;
+    Catalog catalog{options()};
+};
+
+inline const QString releaseA = QStringLiteral("5b11f4ce-a62d-471e-81fc-a69a8278c7da");
+inline const QString releaseB = QStringLiteral("0DA580F2-6768-498F-AF9D-2BECAB3B4A81");
+inline const QString releaseC = QStringLiteral("b84ee12a-09ef-421b-82de-0441a926375b");
+
+// Encoded image bytes of a plain picture.
+QByteArray encodedImage(QSize size, const char* format, int quality = 90);
+
+} // namespace lyrio::test
