@@ -1,7 +1,5 @@
 #include "library/player.h"
 
-#include <QFile>
-
 namespace lyrio {
 
 void Player::select(const Track& track, const QList<Track>& list)
@@ -56,31 +54,6 @@ void Player::next()
 {
     if (m_playback)
         m_playback->next();
-}
-
-void Player::stopPlayback()
-{
-    request = QUuid::createUuid();
-    if (decodeTask)
-        decodeTask->cancel();
-    decodeTask.reset();
-    if (audio)
-        audio->stop();
-    audio.reset();
-    cleanTemporaryFile();
-    setCurrent(std::nullopt);
-    m_progress.setElapsed(0);
-    setDuration(0);
-    setLoading(false);
-    setPlaying(false);
-}
-
-void Player::cleanTemporaryFile()
-{
-    if (!temporaryFile)
-        return;
-    QFile::remove(temporaryFile->toLocalFile());
-    temporaryFile.reset();
 }
 
 } // namespace lyrio

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 namespace lyrio {
 
@@ -34,14 +33,7 @@ public:
     virtual void setVolume(float volume) = 0;
 };
 
-// Why a file could not be opened for playback; what() is the user-facing
-// description in UTF-8.
-class AudioFileError : public std::runtime_error {
-public:
-    explicit AudioFileError(const QString& description) : std::runtime_error(description.toStdString()) {}
-};
-
-// Creates the player of a file; throws AudioFileError when the file cannot be
+// Creates the player of a file; throws FileError when the file cannot be
 // read or holds no playable audio. Main thread.
 using AudioFilePlayerFactory = std::function<std::unique_ptr<AudioFilePlayer>(const QUrl& url)>;
 

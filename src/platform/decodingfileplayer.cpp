@@ -1,6 +1,7 @@
 #include "platform/decodingfileplayer.h"
 
 #include "platform/ffmpegdecoder.h"
+#include "platform/fileerror.h"
 
 #include <QObject>
 
@@ -160,7 +161,7 @@ private:
 std::unique_ptr<AudioFilePlayer> openDecodingFilePlayer(const QUrl& url, const AudioOutputFactory& makeOutput)
 {
     if (!url.isLocalFile())
-        throw AudioFileError(QStringLiteral("The file “%1” couldn’t be opened.").arg(url.fileName()));
+        throw FileError(FileError::other, QStringLiteral("The file “%1” couldn’t be opened.").arg(url.fileName()));
     return std::make_unique<DecodingFilePlayer>(std::make_unique<FfmpegDecoder>(url.toLocalFile()), makeOutput);
 }
 

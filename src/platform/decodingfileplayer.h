@@ -7,7 +7,7 @@ namespace lyrio {
 
 // The platform's file players. Each decodes its file with FFmpeg on its own
 // thread into a small bounded buffer that an audio output drains; memory does
-// not grow with the file's length. All three throw AudioFileError when the
+// not grow with the file's length. All three throw FileError when the
 // file cannot be read or holds no playable audio (mp3, m4a with AAC or ALAC,
 // wav, aiff/aifc and caf are). Main thread.
 

@@ -1,6 +1,6 @@
 #include "platform/ffmpegdecoder.h"
 
-#include "platform/audiofileplayer.h"
+#include "platform/fileerror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,14 +27,15 @@ constexpr const char* allowedContainers = "mp3,mov,wav,aiff,caf";
 [[noreturn]] void throwOpenError(int error, const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
-    QString reason;
-    if (error == AVERROR(ENOENT))
+    FileError::Code code = FileError::other;
+    QString reason = QStringLiteral("it isn’t in the correct format");
+    if (error == AVERROR(ENOENT)) {
+        code = FileError::noSuchFile;
         reason = QStringLiteral("there is no such file");
-    else if (error == AVERROR(EACCES) || error == AVERROR(EPERM))
+    } else if (error == AVERROR(EACCES) || error == AVERROR(EPERM)) {
         reason = QStringLiteral("you don’t have permission to view it");
-    else
-        reason = QStringLiteral("it isn’t in the correct format");
-    throw AudioFileError(QStringLiteral("The file “%1” couldn’t be opened because %2.").arg(name, reason));
+    }
+    throw FileError(code, QStringLiteral("The file “%1” couldn’t be opened because %2.").arg(name, reason));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ namespace lyrio {
 // time uses it (the player's decoder thread).
 class FfmpegDecoder {
 public:
-    // Throws AudioFileError when the file cannot be read or has no decodable
+    // Throws FileError when the file cannot be read or has no decodable
     // audio stream.
     explicit FfmpegDecoder(const QString& path);
     ~FfmpegDecoder();

@@ -89,8 +89,9 @@ private:
     {
         if (m_ended)
             return;
-        if (m_sink->error() == QAudio::FatalError) {
-            // The server went away: the file cannot play on.
+        if (m_sink->error() == QAudio::FatalError || m_sink->error() == QAudio::IOError) {
+            // The server went away or refused the samples: the file cannot
+            // play on.
             finish(PcmStream::End{false, m_stream.generation()});
             return;
         }

@@ -2,12 +2,13 @@
 
 #include "library/player.h"
 #include "model/playbackerror.h"
+#include "platform/backgroundpools.h"
+#include "platform/fileerror.h"
 #include "playback/queueplan.h"
 
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <QCoroFuture>
@@ -181,10 +182,12 @@ void PlaybackEngine::start(const Track& track)
         m_player.decodeTask = cancellation;
         // No exception may cross into the continuation's thread: the task
         // hands back the error's description instead.
-        decoding = QtConcurrent::run(QThreadPool::globalInstance(), [decode = m_decode, url = track.url(), cancellation] {
+        decoding = QtConcurrent::run(&userInitiatedPool(), [decode = m_decode, url = track.url(), cancellation] {
             try {
                 return Decoded{decode(url, cancellation), {}};
             } catch (const PlaybackError& error) {
+                return Decoded{std::nullopt, error.description()};
+            } catch (const FileError& error) {
                 return Decoded{std::nullopt, error.description()};
             } catch (const std::exception& error) {
                 return Decoded{std::nullopt, QString::fromUtf8(error.what())};
@@ -226,8 +229,8 @@ QCoro::Task<void> PlaybackEngine::finishStart(Track track, std::optional<QFuture
     std::unique_ptr<AudioFilePlayer> audio;
     try {
         audio = createAudio(source);
-    } catch (const std::exception& error) {
-        failStart(track, token, QString::fromUtf8(error.what()));
+    } catch (const FileError& error) {
+        failStart(track, token, error.description());
         co_return;
     }
     if (!audio->play()) {

@@ -1,4 +1,5 @@
 #include "tappedplayer.h"
+#include "platform/fileerror.h"
 
 #include <QFile>
 
@@ -91,8 +92,8 @@ TEST(FilePlayer, UnreadableFilesFailWithADescription)
         try {
             auto player = openNullAudioFilePlayer(QUrl::fromLocalFile(c.path));
             ADD_FAILURE() << "opened";
-        } catch (const AudioFileError& error) {
-            EXPECT_EQ(QString::fromUtf8(error.what()), c.description);
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.description(), c.description);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "../library/librarytestsupport.h"
 #include "fakefileplayer.h"
 #include "model/playbackerror.h"
+#include "platform/backgroundpools.h"
 #include "playback/playbackengine.h"
 #include "waitfor.h"
 
@@ -91,7 +92,7 @@ protected:
     {
         // No decode may outlive the decoder it calls.
         decoder.release();
-        QThreadPool::globalInstance()->waitForDone();
+        userInitiatedPool().waitForDone();
         engine.reset();
         PlayerFixture::TearDown();
     }

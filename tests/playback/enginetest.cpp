@@ -220,7 +220,7 @@ TEST_F(Engine, ThePlayCommandWithNothingCurrentPlaysTheFirstVisibleTrack)
     player().toggle();
     settle();
     EXPECT_EQ(currentTitle(), (track(QStringLiteral("a.mp3"))).title());
-    EXPECT_EQ(titlesOf(player().queue), titlesOf(player().tracks()));
+    EXPECT_EQ(titlesOf(player().queue), titlesOf(player().tracks().toList()));
 }
 
 TEST_F(Engine, FailedStartsSayWhyAndThePlayCommandRetries)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audiofileplayer.h"
+#include "platform/fileerror.h"
 
 #include <QHash>
 #include <QList>
@@ -85,7 +86,7 @@ public:
         return [this](const QUrl& url) -> std::unique_ptr<AudioFilePlayer> {
             ++opens;
             if (openFailures.contains(url))
-                throw AudioFileError(openFailures.value(url));
+                throw FileError(FileError::other, openFailures.value(url));
             auto alive = std::make_shared<bool>(true);
             auto player = std::make_unique<FakeFilePlayer>(url, duration, !silentFiles.contains(url), alive);
             m_created.append({player.get(), alive});

@@ -1,12 +1,11 @@
-// The engine on the real file player, through the null output (which plays
-// as fast as the files decode).
+// The engine on the real file player and Ogg Vorbis decoder, through the
+// null output (which plays as fast as the files decode).
 #include "../library/librarytestsupport.h"
 #include "platform/decodingfileplayer.h"
 #include "playback/playbackengine.h"
 #include "testenvironment.h"
 #include "waitfor.h"
 
-#include <QDir>
 #include <QFile>
 
 using namespace lyrio;
@@ -19,24 +18,13 @@ Track fixtureTrack(const QString& name)
     return Track(QUrl::fromLocalFile(fixture(name)), name, unknownArtist, unknownAlbum, 2, nullptr);
 }
 
-// Stands in for the Ogg Vorbis decoder: hands out a copy of a CAF fixture as
-// the decoded temporary file.
-QUrl copyDecodedFixture(const QUrl&, const CancellationToken&)
-{
-    const QString path = QDir::tempPath() + QStringLiteral("/Lyrio-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-        + QStringLiteral(".caf");
-    if (!QFile::copy(fixture(QStringLiteral("tone.caf")), path))
-        throw std::runtime_error("cannot copy");
-    return QUrl::fromLocalFile(path);
-}
-
 class RealPlayback : public PlayerFixture {
 protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
-        engine = std::make_unique<PlaybackEngine>(
-            player(), [](const QUrl& url) { return openNullAudioFilePlayer(url); }, copyDecodedFixture);
+        engine = std::make_unique<PlaybackEngine>(player(),
+                                                  [](const QUrl& url) { return openNullAudioFilePlayer(url); });
         QObject::connect(&player(), &Player::currentChanged, [this] {
             if (player().current())
                 started.append(player().current()->title());

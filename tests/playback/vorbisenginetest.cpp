@@ -77,7 +77,7 @@ TEST_F(VorbisEngine, StoppingPlaybackReturnsToIdleAndDeletesTheFile)
     const CancellationToken decode = *player().decodeTask;
     player().stopPlayback();
     EXPECT_TRUE(decode.isCancelled());
-    QThreadPool::globalInstance()->waitForDone();
+    userInitiatedPool().waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(player().current());
     EXPECT_FALSE(player().loading());

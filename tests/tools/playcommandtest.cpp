@@ -1,9 +1,6 @@
 // lyrio-dev play, run as a contributor would run it.
+#include "devtool.h"
 #include "testenvironment.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -13,17 +10,9 @@ namespace {
 
 QList<QJsonObject> play(const QStringList& arguments)
 {
-    QProcess tool;
-    tool.start(QStringLiteral(LYRIO_DEV_TOOL),
-               QStringList{QStringLiteral("play")} + arguments);
-    EXPECT_TRUE(tool.waitForFinished(20000));
-    EXPECT_EQ(tool.exitCode(), 0);
-    QList<QJsonObject> events;
-    for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
-        if (!line.isEmpty())
-            events.append(QJsonDocument::fromJson(line).object());
-    }
-    return events;
+    const DevToolResult result = runDevTool(QStringList{QStringLiteral("play")} + arguments);
+    EXPECT_EQ(result.exitCode, 0);
+    return result.lines;
 }
 
 QString field(const QJsonObject& event, const char* name) { return event.value(QLatin1String(name)).toVariant().toString(); }
