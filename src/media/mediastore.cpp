@@ -73,9 +73,7 @@ bool owns(const QUrl& url, const QUrl& root)
 {
     if (!url.isLocalFile() || !root.isLocalFile())
         return false;
-    const QStringList file = resolvedPathComponents(url.toLocalFile());
-    const QStringList folder = resolvedPathComponents(root.toLocalFile());
-    return folder.size() < file.size() && std::equal(folder.cbegin(), folder.cend(), file.cbegin());
+    return liesStrictlyInside(resolvedPathComponents(url.toLocalFile()), resolvedPathComponents(root.toLocalFile()));
 }
 
 QUrl metadataSidecar(const QUrl& url)
