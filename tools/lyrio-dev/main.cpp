@@ -14,6 +14,9 @@ int decodeVorbisCommand(Arguments& arguments);
 int discoverCommand(Arguments& arguments);
 int encodeCommand(Arguments& arguments);
 int readCommand(Arguments& arguments);
+int importCommand(Arguments& arguments);
+int restoreCommand(Arguments& arguments);
+int removeCommand(Arguments& arguments);
 } // namespace lyrio::dev
 
 using namespace lyrio::dev;
@@ -30,6 +33,9 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("discover"), discoverCommand},
         {QStringLiteral("encode"), encodeCommand},
         {QStringLiteral("read"), readCommand},
+        {QStringLiteral("import"), importCommand},
+        {QStringLiteral("restore"), restoreCommand},
+        {QStringLiteral("remove"), removeCommand},
     };
     return table;
 }
