@@ -17,6 +17,9 @@ int readCommand(Arguments& arguments);
 int catalogCommand(Arguments& arguments);
 int artworkCommand(Arguments& arguments);
 int playCommand(Arguments& arguments);
+int importCommand(Arguments& arguments);
+int restoreCommand(Arguments& arguments);
+int removeCommand(Arguments& arguments);
 } // namespace lyrio::dev
 
 using namespace lyrio::dev;
@@ -36,6 +39,9 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("catalog"), catalogCommand},
         {QStringLiteral("artwork"), artworkCommand},
         {QStringLiteral("play"), playCommand},
+        {QStringLiteral("import"), importCommand},
+        {QStringLiteral("restore"), restoreCommand},
+        {QStringLiteral("remove"), removeCommand},
     };
     return table;
 }
