@@ -2,7 +2,7 @@
 
 #include "model/textorder.h"
 
-#include <QFile>
+
 
 namespace lyrio {
 

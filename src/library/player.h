@@ -152,6 +152,12 @@ public:
     [[nodiscard]] double elapsed() const { return m_progress.elapsed(); }
     // The transport offers to pause: playing, and no other track selected.
     [[nodiscard]] bool transportShowsPause() const { return m_playing && !m_selected; }
+    // Ends playback for good (the current track was removed): supersedes any
+    // start in flight, drops the audio player and the decoded file, and
+    // leaves nothing current.
+    void stopPlayback();
+    // Deletes temporaryFile, if any (errors ignored), and clears it.
+    void cleanTemporaryFile();
 
     // --- Display names ------------------------------------------------------
     [[nodiscard]] QString name(NameField field, const Track& track) const;

@@ -1,5 +1,7 @@
 #include "library/player.h"
 
+#include <QFile>
+
 namespace lyrio {
 
 void Player::select(const Track& track, const QList<Track>& list)
@@ -54,6 +56,35 @@ void Player::next()
 {
     if (m_playback)
         m_playback->next();
+}
+
+} // namespace lyrio
+
+namespace lyrio {
+
+void Player::stopPlayback()
+{
+    request = QUuid::createUuid();
+    if (decodeTask)
+        decodeTask->cancel();
+    decodeTask.reset();
+    if (audio)
+        audio->stop();
+    audio.reset();
+    cleanTemporaryFile();
+    setCurrent(std::nullopt);
+    m_progress.setElapsed(0);
+    setDuration(0);
+    setLoading(false);
+    setPlaying(false);
+}
+
+void Player::cleanTemporaryFile()
+{
+    if (!temporaryFile)
+        return;
+    QFile::remove(temporaryFile->toLocalFile());
+    temporaryFile.reset();
 }
 
 } // namespace lyrio
