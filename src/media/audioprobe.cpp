@@ -51,7 +51,27 @@ using CodecContext = std::unique_ptr<AVCodecContext, CodecCloser>;
 using Packet = std::unique_ptr<AVPacket, PacketFreer>;
 using Frame = std::unique_ptr<AVFrame, FrameFreer>;
 
-FormatContext open(const QString& path, Clock::time_point* deadline)
+// The demuxer for the file's extension (lower case). Choosing it as a media
+// framework chooses its parser, rather than probing every format FFmpeg
+// knows on ever larger reads, keeps the check cheap.
+const AVInputFormat* demuxerFor(const QString& extension)
+{
+    static const AVInputFormat* const mp3 = av_find_input_format("mp3");
+    static const AVInputFormat* const m4a = av_find_input_format("m4a");
+    static const AVInputFormat* const wav = av_find_input_format("wav");
+    static const AVInputFormat* const aiff = av_find_input_format("aiff");
+    if (extension == QLatin1String("mp3"))
+        return mp3;
+    if (extension == QLatin1String("m4a"))
+        return m4a;
+    if (extension == QLatin1String("wav") || extension == QLatin1String("wave"))
+        return wav;
+    if (extension == QLatin1String("aif") || extension == QLatin1String("aiff") || extension == QLatin1String("aifc"))
+        return aiff;
+    return nullptr;
+}
+
+FormatContext open(const QString& path, const AVInputFormat* demuxer, Clock::time_point* deadline)
 {
     // FFmpeg logs to stderr by default; Lyrio keeps no log.
     static std::once_flag quiet;
@@ -65,7 +85,7 @@ FormatContext open(const QString& path, Clock::time_point* deadline)
     AVDictionary* options = nullptr;
     av_dict_set(&options, "usetoc", "1", 0);
     // On failure FFmpeg frees the context itself.
-    const int opened = avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, &options);
+    const int opened = avformat_open_input(&context, QFile::encodeName(path).constData(), demuxer, &options);
     av_dict_free(&options);
     if (opened < 0)
         return nullptr;
@@ -140,10 +160,13 @@ bool reaches(AVFormatContext& format, int stream, double seconds)
 
 } // namespace
 
-bool isPlayableAudio(const QString& path, std::optional<double> declaredDuration)
+bool isPlayableAudio(const QString& path, const QString& extension, std::optional<double> declaredDuration)
 {
+    const AVInputFormat* demuxer = demuxerFor(extension);
+    if (!demuxer)
+        return false;
     Clock::time_point deadline = Clock::now() + workBudget;
-    const FormatContext format = open(path, &deadline);
+    const FormatContext format = open(path, demuxer, &deadline);
     if (!format)
         return false;
     const int stream = audioStream(*format);

@@ -41,7 +41,8 @@ std::optional<TagFacts> readFacts(const QString& path)
         return readVorbisFacts(path);
     // TagLib takes some garbage for audio; FFmpeg confirms what it accepts.
     std::optional<TagFacts> facts = readTagLibFacts(path, extension);
-    if (facts && !isPlayableAudio(path, facts->durationDeclared ? std::optional(facts->duration) : std::nullopt))
+    if (facts
+        && !isPlayableAudio(path, extension, facts->durationDeclared ? std::optional(facts->duration) : std::nullopt))
         return std::nullopt;
     return facts;
 }

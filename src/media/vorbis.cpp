@@ -9,6 +9,10 @@
 
 namespace lyrio {
 
+namespace {
+constexpr int arenaBytes = 4 * 1024 * 1024;
+} // namespace
+
 void VorbisCloser::operator()(stb_vorbis* decoder) const
 {
     stb_vorbis_close(decoder);
@@ -21,8 +25,16 @@ VorbisHandle openVorbis(const QUrl& url)
     QFile file(url.toLocalFile());
     if (!file.open(QIODevice::ReadOnly) || !hasSoundVorbisHeaders(file))
         return nullptr;
+    // With its own arena the decoder also never frees memory itself, which
+    // keeps its failure paths clear of the packaged version's frees of
+    // uninitialised pointers.
+    VorbisCloser closer { std::make_unique_for_overwrite<char[]>(arenaBytes) };
+    const stb_vorbis_alloc arena { closer.arena.get(), arenaBytes };
     int error = 0;
-    return VorbisHandle(stb_vorbis_open_filename(QFile::encodeName(file.fileName()).constData(), &error, nullptr));
+    stb_vorbis* decoder = stb_vorbis_open_filename(QFile::encodeName(file.fileName()).constData(), &error, &arena);
+    if (!decoder)
+        return nullptr;
+    return VorbisHandle(decoder, std::move(closer));
 }
 
 } // namespace lyrio

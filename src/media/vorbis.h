@@ -10,15 +10,20 @@ struct stb_vorbis;
 
 namespace lyrio {
 
+// Closes the decoder, then releases the memory it worked in.
 struct VorbisCloser {
+    std::unique_ptr<char[]> arena;
     void operator()(stb_vorbis* decoder) const;
 };
 // An open stb_vorbis decoder; closed when the handle goes.
 using VorbisHandle = std::unique_ptr<stb_vorbis, VorbisCloser>;
 
 // Opens an Ogg Vorbis file with the decoder, having first checked that its
-// headers are safe to hand over. Null when the file cannot be opened as Ogg
-// Vorbis. The handle belongs to the calling thread; any thread may call.
+// headers are safe to hand over. The decoder works in a fixed arena of a few
+// megabytes (real streams need a few hundred kilobytes), so a stream that
+// declares huge codebooks fails at once instead of taking seconds and
+// gigabytes. Null when the file cannot be opened as Ogg Vorbis. The handle belongs to the calling thread; any thread
+// may call.
 [[nodiscard]] VorbisHandle openVorbis(const QUrl& url);
 
 // Decodes the whole stream into a new temporary file, the system temporary
