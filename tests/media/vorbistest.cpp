@@ -176,7 +176,7 @@ TEST_F(DecodeVorbis, StreamsDeclaringHugeCodebooksAreNotOpened)
     // Found by fuzzing: its setup header asks for codebooks of millions of
     // entries, which took the decoder seconds and hundreds of megabytes.
     const QString file
-        = qEnvironmentVariable("LYRIO_SOURCE_DIR") + QStringLiteral("/tests/media/data/huge-codebooks.ogg");
+        = sourceDir() + QStringLiteral("/tests/media/data/huge-codebooks.ogg");
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(openVorbis(QUrl::fromLocalFile(file)), nullptr);
     expectFailure<PlaybackError>(file);
