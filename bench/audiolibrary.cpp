@@ -87,9 +87,9 @@ void isolateHome()
     for (const char* sub : {".config", ".local/share", ".cache", "Music"})
         QDir(homePath).mkpath(QString::fromLatin1(sub));
     ::setenv("HOME", pattern.constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (pattern + "/.config").constData(), 1);
-    ::setenv("XDG_DATA_HOME", (pattern + "/.local/share").constData(), 1);
-    ::setenv("XDG_CACHE_HOME", (pattern + "/.cache").constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", QByteArray(pattern + "/.config").constData(), 1);
+    ::setenv("XDG_DATA_HOME", QByteArray(pattern + "/.local/share").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", QByteArray(pattern + "/.cache").constData(), 1);
     std::atexit([] { QDir(homePath).removeRecursively(); });
 }
 

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qcoro-qt6-dev
   libtag1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libsndfile1-dev libstb-dev libmp3lame-dev
+  libssl-dev
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg sox lame imagemagick pulseaudio pulseaudio-utils xvfb xauth

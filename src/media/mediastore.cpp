@@ -55,10 +55,11 @@ void writeSidecars(const Track& copy, const std::optional<CDTrackMetadata>& disc
         error = writeAtomically(metadataSidecar(copy.url()).toLocalFile(), discMetadata->toJson());
     if (error.isEmpty() && copy.art()) {
         // Artwork whose cache file vanished answers with no bytes; an empty
-        // cover sidecar would hide the image for good.
+        // cover sidecar would hide the image for good. The sidecar waits for
+        // the disk no more than the copy beside it does.
         const QByteArray art = copy.art()->bytes();
         error = art.isEmpty() ? QStringLiteral("The artwork of “%1” could not be read.").arg(copy.url().fileName())
-                              : writeAtomically(sidecar(copy.url()).toLocalFile(), art);
+                              : writeAtomically(sidecar(copy.url()).toLocalFile(), art, WriteDurability::cached);
     }
     if (error.isEmpty())
         return;

@@ -104,7 +104,8 @@ ArtworkRef trackArtwork(const QByteArray& bytes)
     // The file's name is its content's digest: a file of the right size was
     // written completely before, by this run or an earlier one.
     const QFileInfo cached(path);
-    const bool stored = (cached.exists() && cached.size() == bytes.size()) || writeAtomically(path, bytes).isEmpty();
+    const bool stored = (cached.exists() && cached.size() == bytes.size()) 
+        || writeAtomically(path, bytes, WriteDurability::cached).isEmpty();
     return registry().add(
         std::make_shared<const CachedArtwork>(std::move(sha256), bytes.size(), path, stored ? QByteArray() : bytes));
 }

@@ -1,6 +1,6 @@
 #include "model/artwork.h"
 
-#include <QCryptographicHash>
+#include <openssl/sha.h>
 
 namespace lyrio {
 
@@ -25,7 +25,12 @@ QString Artwork::sha256Hex() const
 
 QByteArray sha256Of(const QByteArray& bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    // OpenSSL uses the processor's SHA instructions: every image read is
+    // hashed, and Qt's own digest is about ten times slower.
+    QByteArray digest(SHA256_DIGEST_LENGTH, Qt::Uninitialized);
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()),
+        reinterpret_cast<unsigned char*>(digest.data()));
+    return digest;
 }
 
 ArtworkRef makeArtwork(const QByteArray& bytes)

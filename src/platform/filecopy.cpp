@@ -78,6 +78,32 @@ bool writeAll(int fd, const char* data, ssize_t size)
     return true;
 }
 
+enum class KernelCopy { done, unsupported, failed };
+
+// Copies the whole file inside the kernel (or shares its blocks, where the
+// file system can), saving the trip of every byte through our buffer.
+// Unsupported, with nothing written, when the file systems cannot; failed
+// leaves errno set.
+KernelCopy copyInKernel(int input, int output, off_t size)
+{
+    off_t copied = 0;
+    while (copied < size) {
+        const ssize_t done = ::copy_file_range(input, nullptr, output, nullptr, std::size_t(size - copied), 0);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0 && copied == 0
+            && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return KernelCopy::unsupported;
+        if (done <= 0) {
+            if (done == 0)
+                errno = EIO; // the source shrank while being copied
+            return KernelCopy::failed;
+        }
+        copied += done;
+    }
+    return KernelCopy::done;
+}
+
 // Renames without replacing; false with errno EEXIST when the name is taken.
 bool renameExclusively(const char* from, const char* to)
 {
@@ -116,15 +142,20 @@ bool copyFileExclusively(const QString& source, const QString& destination)
         throw fail();
     TemporaryName temporary(pattern);
 
-    std::vector<char> buffer(256 * 1024);
-    for (;;) {
-        const ssize_t got = ::read(input.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || !writeAll(output.get(), buffer.data(), got))
-            throw fail();
-        if (got == 0)
-            break;
+    const KernelCopy kernelCopy = copyInKernel(input.get(), output.get(), status.st_size);
+    if (kernelCopy == KernelCopy::failed)
+        throw fail();
+    if (kernelCopy == KernelCopy::unsupported) {
+        std::vector<char> buffer(256 * 1024);
+        for (;;) {
+            const ssize_t got = ::read(input.get(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 || !writeAll(output.get(), buffer.data(), got))
+                throw fail();
+            if (got == 0)
+                break;
+        }
     }
     const struct timespec times[2] = { status.st_atim, status.st_mtim };
     ::fchmod(output.get(), status.st_mode & 0777);

@@ -46,9 +46,11 @@ public:
             {QStringLiteral("import"), m_source, QStringLiteral("--root"), m_root, QStringLiteral("--settings"),
                 m_settings});
         EXPECT_TRUE(process.waitForStarted());
-        if (killAfterMs >= 0 && !process.waitForFinished(killAfterMs))
+        const bool ended = process.waitForFinished(killAfterMs < 0 ? 60000 : killAfterMs);
+        if (!ended) {
             process.kill();
-        EXPECT_TRUE(process.waitForFinished(60000));
+            EXPECT_TRUE(process.waitForFinished(60000));
+        }
         return clock.elapsed();
     }
 
