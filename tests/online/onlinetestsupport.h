@@ -1,12 +1,9 @@
 #pragma once
 
-#include "fakeclock.h"
+#include "localcatalog.h"
 #include "online/catalog.h"
 #include "online/onlineerror.h"
-#include "online/catalogaddresses.h"
 #include "platform/blockingwait.h"
-#include "platform/memorysettingsstore.h"
-#include "testhttpserver.h"
 
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -37,28 +34,7 @@ std::optional<OnlineError::Kind> failureOf(QCoro::Task<T>&& task)
 }
 
 // A catalogue on a fake clock whose base addresses point at a local server.
-class CatalogFixture : public ::testing::Test {
-protected:
-    CatalogFixture()
-    {
-        settings.setText(CatalogSettings::musicBrainzKey(), server.baseAddress());
-        settings.setText(CatalogSettings::coverArtArchiveKey(), server.baseAddress());
-        settings.setText(CatalogSettings::contactKey(), QStringLiteral("tester@example.org"));
-    }
-
-    Catalog::Options options(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000))
-    {
-        Catalog::Options result;
-        result.clock = &clock;
-        result.settings = &settings;
-        result.transferTimeout = timeout;
-        return result;
-    }
-
-    TestHttpServer server;
-    MemorySettingsStore settings;
-    FakeClock clock;
-    Catalog catalog{options()};
+class CatalogFixture : public ::testing::Test, protected LocalCatalog {
 };
 
 inline const QString releaseA = QStringLiteral("5b11f4ce-a62d-471e-81fc-a69a8278c7da");
