@@ -53,8 +53,13 @@ void writeSidecars(const Track& copy, const std::optional<CDTrackMetadata>& disc
     QString error;
     if (discMetadata)
         error = writeAtomically(metadataSidecar(copy.url()).toLocalFile(), discMetadata->toJson());
-    if (error.isEmpty() && copy.art())
-        error = writeAtomically(sidecar(copy.url()).toLocalFile(), copy.art()->bytes());
+    if (error.isEmpty() && copy.art()) {
+        // Artwork whose cache file vanished answers with no bytes; an empty
+        // cover sidecar would hide the image for good.
+        const QByteArray art = copy.art()->bytes();
+        error = art.isEmpty() ? QStringLiteral("The artwork of “%1” could not be read.").arg(copy.url().fileName())
+                              : writeAtomically(sidecar(copy.url()).toLocalFile(), art);
+    }
     if (error.isEmpty())
         return;
     QFile::remove(copy.path());
@@ -73,9 +78,7 @@ bool owns(const QUrl& url, const QUrl& root)
 {
     if (!url.isLocalFile() || !root.isLocalFile())
         return false;
-    const QStringList file = resolvedPathComponents(url.toLocalFile());
-    const QStringList folder = resolvedPathComponents(root.toLocalFile());
-    return folder.size() < file.size() && std::equal(folder.cbegin(), folder.cend(), file.cbegin());
+    return liesStrictlyInside(resolvedPathComponents(url.toLocalFile()), resolvedPathComponents(root.toLocalFile()));
 }
 
 QUrl metadataSidecar(const QUrl& url)

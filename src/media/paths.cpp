@@ -22,4 +22,10 @@ QStringList resolvedPathComponents(const QString& path)
     return components;
 }
 
+bool liesStrictlyInside(const QStringList& fileComponents, const QStringList& folderComponents)
+{
+    return folderComponents.size() < fileComponents.size()
+        && std::equal(folderComponents.cbegin(), folderComponents.cend(), fileComponents.cbegin());
+}
+
 } // namespace lyrio

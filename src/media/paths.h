@@ -11,4 +11,7 @@ namespace lyrio {
 // with their existing ancestors. The root "/" gives an empty list.
 [[nodiscard]] QStringList resolvedPathComponents(const QString& path);
 
+// Whether the folder's components are a strict prefix of the file's.
+[[nodiscard]] bool liesStrictlyInside(const QStringList& fileComponents, const QStringList& folderComponents);
+
 } // namespace lyrio

@@ -9,9 +9,14 @@
 namespace lyrio::dev {
 int listCommand(Arguments& arguments);
 int componentCommand(Arguments& arguments);
+int copyCommand(Arguments& arguments);
 int decodeVorbisCommand(Arguments& arguments);
 int discoverCommand(Arguments& arguments);
 int encodeCommand(Arguments& arguments);
+int readCommand(Arguments& arguments);
+int importCommand(Arguments& arguments);
+int restoreCommand(Arguments& arguments);
+int removeCommand(Arguments& arguments);
 } // namespace lyrio::dev
 
 using namespace lyrio::dev;
@@ -23,9 +28,14 @@ const std::map<QString, Command>& commands()
     static const std::map<QString, Command> table{
         {QStringLiteral("list"), listCommand},
         {QStringLiteral("component"), componentCommand},
+        {QStringLiteral("copy"), copyCommand},
         {QStringLiteral("decode-vorbis"), decodeVorbisCommand},
         {QStringLiteral("discover"), discoverCommand},
         {QStringLiteral("encode"), encodeCommand},
+        {QStringLiteral("read"), readCommand},
+        {QStringLiteral("import"), importCommand},
+        {QStringLiteral("restore"), restoreCommand},
+        {QStringLiteral("remove"), removeCommand},
     };
     return table;
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace lyrio::bench {
+
+// Points HOME and the XDG folders at a fresh temporary folder, removed at
+// exit, so that no benchmark touches the user's music, settings or caches.
+// Call first in main.
+void isolateHome();
+// The temporary home.
+[[nodiscard]] QString benchHome();
+// Where generated libraries are kept between runs (the temporary folder +
+// "/lyrio-bench-data"): generating them takes longer than the benchmarks.
+[[nodiscard]] QString dataFolder();
+
+// Generated audio libraries: root / "album NNNN" / "NN.mp3", each track a
+// short MP3 whose ID3v2 tag names title, artist and album and carries an
+// attached picture. coverBytes: the size of each picture; distinctCovers:
+// one picture per track instead of one per album. Files already there are
+// kept; answers the file paths in path order.
+struct LibraryShape {
+    int albums = 0;
+    int tracksPerAlbum = 0;
+    int coverBytes = 0;
+    bool distinctCovers = false;
+};
+[[nodiscard]] QStringList generateLibrary(const QString& root, const LibraryShape& shape);
+
+// Reads tags and audio properties with TagLib alone, as a baseline, on the
+// given number of threads. Answers the number of files read.
+int bareTagLibRead(const QStringList& files, int threads);
+
+// The resident set size of the process, in bytes.
+[[nodiscard]] qint64 residentBytes();
+
+} // namespace lyrio::bench

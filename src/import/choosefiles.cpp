@@ -1,0 +1,17 @@
+#include "import/choosefiles.h"
+
+#include "library/player.h"
+
+namespace lyrio {
+
+void chooseFiles(Player& player, OpenPanel& panel)
+{
+    OpenPanelRequest request;
+    request.title = QStringLiteral("Add Music to Lyrio");
+    request.files = true;
+    request.folders = true;
+    request.multiple = true;
+    player.add(panel.run(request), false, false);
+}
+
+} // namespace lyrio

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/track.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace lyrio {
+
+// What became of one file of a chunk.
+struct ChunkEntry {
+    // The track read (and, when copying, relocated to its managed copy);
+    // none when the file could not be read as audio.
+    std::optional<Track> track;
+    // Why the copy into the managed folder failed; the track then still
+    // points to its source file.
+    std::optional<QString> copyError;
+};
+
+// Reads the files' tags on the utility pool with at most four reads in
+// flight, then, when `copy` is set, copies each readable file into the
+// managed folder `root`, one after another, in a further background task.
+// `copy` is also the readers' inferAlbum. The entries follow the order of
+// `urls`, whatever order the reads finish in. Never fails as a whole.
+// Awaited on the main thread; touches no shared state.
+[[nodiscard]] QCoro::Task<QList<ChunkEntry>> readImportChunk(QList<QUrl> urls, bool copy, QUrl root);
+
+} // namespace lyrio

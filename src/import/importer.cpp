@@ -1,0 +1,122 @@
+#include "import/importer.h"
+
+#include "import/importchunk.h"
+#include "import/importreport.h"
+#include "library/player.h"
+#include "platform/backgroundpools.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent>
+
+namespace lyrio {
+
+namespace {
+
+constexpr qsizetype chunkSize = 32;
+
+QSet<QUrl> libraryIds(const QList<Track>& library)
+{
+    QSet<QUrl> ids;
+    ids.reserve(library.size());
+    for (const Track& track : library)
+        ids.insert(track.id());
+    return ids;
+}
+
+} // namespace
+
+Importer::Importer(Player& player)
+    : m_player(player)
+{
+    m_player.setImportRunner(this);
+}
+
+Importer::~Importer()
+{
+    *m_alive = false;
+    m_player.setImportRunner(nullptr);
+}
+
+void Importer::startRun()
+{
+    // The run goes on by itself; its task object is not needed.
+    static_cast<void>(run());
+}
+
+QCoro::Task<> Importer::run()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    while (!m_player.pending.isEmpty()) {
+        ImportJob job = m_player.pending.takeFirst();
+        try {
+            QCoro::Task<> processing = process(std::move(job));
+            co_await processing;
+        } catch (const std::exception&) {
+            // Only exhaustion gets here (reading never throws): the job is
+            // given up, and the run goes on with the next one.
+        }
+        if (!*alive)
+            co_return;
+    }
+    m_player.setUnavailableCount(countUnavailable(m_player.savedPaths(), m_player.library()));
+    m_player.setImporting(false);
+}
+
+QCoro::Task<> Importer::process(ImportJob job)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    // Awaited as a named value: g++ 12 destroys temporaries of a co_await
+    // expression twice.
+    QFuture<QList<QUrl>> scan = QtConcurrent::run(&utilityPool(), [urls = job.urls] { return Track::discover(urls); });
+    const QList<QUrl> discovered = co_await scan;
+    if (!*alive)
+        co_return;
+
+    QList<QUrl> candidates = discovered;
+    if (job.restoring) {
+        const QSet<QUrl> loaded = libraryIds(m_player.library());
+        candidates.removeIf([&loaded](const QUrl& url) { return loaded.contains(url); });
+    }
+    const bool copy = !job.restoring && !job.recovering;
+
+    JobReport outcome;
+    for (qsizetype start = 0; start < candidates.size(); start += chunkSize) {
+        const QList<QUrl> files = candidates.mid(start, chunkSize);
+        QCoro::Task<QList<ChunkEntry>> reading = readImportChunk(files, copy, m_player.importRoot());
+        const QList<ChunkEntry> entries = co_await reading;
+        if (!*alive)
+            co_return;
+        // Tracks may have been added or removed while the chunk was read.
+        QSet<QUrl> ids = libraryIds(m_player.library());
+        append(newTracksOfChunk(files, entries, ids, outcome), outcome);
+    }
+    if (!job.restoring)
+        report(!discovered.isEmpty(), outcome);
+}
+
+void Importer::append(const QList<Track>& tracks, JobReport& report)
+{
+    if (tracks.isEmpty())
+        return;
+    m_player.setLibrary(m_player.library() + tracks);
+    QSet<QString>& saved = m_player.savedPaths();
+    const qsizetype before = saved.size();
+    for (const Track& track : tracks)
+        saved.insert(track.path());
+    if (saved.size() != before)
+        m_player.saveLibrary();
+    report.added += int(tracks.size());
+}
+
+void Importer::report(bool discoveredAny, const JobReport& report)
+{
+    if (report.added > 0) {
+        m_player.setQuery(QString());
+        m_player.clearVisibleCaches();
+        m_player.setImportRevision(m_player.importRevision() + 1);
+    }
+    if (const auto message = jobMessage(discoveredAny, report))
+        m_player.setAlert(*message);
+}
+
+} // namespace lyrio

@@ -1,0 +1,82 @@
+#include "import/removal.h"
+
+#include "import/importreport.h"
+#include "import/queueafterremoval.h"
+#include "library/player.h"
+#include "media/mediastore.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace lyrio {
+
+namespace {
+
+QList<Track> without(const QList<Track>& tracks, const QSet<QUrl>& removed)
+{
+    QList<Track> kept;
+    kept.reserve(tracks.size());
+    for (const Track& track : tracks) {
+        if (!removed.contains(track.id()))
+            kept.append(track);
+    }
+    return kept;
+}
+
+// Whether the track may leave the library: its managed copy, if it has one
+// and trashing was asked for, went to the Trash.
+bool letGo(const Track& track, bool trashCopies, const QUrl& root, Trash& trash)
+{
+    if (!trashCopies || !MediaStore::owns(track.url(), root) || !QFileInfo::exists(track.path()))
+        return true;
+    if (!trash.moveToTrash(track.path()))
+        return false;
+    // Usually the sidecars do not exist; a failed deletion leaves a stray one.
+    QFile::remove(MediaStore::sidecar(track.url()).toLocalFile());
+    QFile::remove(MediaStore::metadataSidecar(track.url()).toLocalFile());
+    return true;
+}
+
+} // namespace
+
+void remove(Player& player, const QList<Track>& tracks, bool trashCopies, Trash& trash)
+{
+    QSet<QUrl> removed;
+    QStringList unmoved;
+    for (const Track& track : tracks) {
+        if (letGo(track, trashCopies, player.importRoot(), trash))
+            removed.insert(track.id());
+        else
+            unmoved.append(track.url().fileName());
+    }
+
+    if (player.current() && removed.contains(player.current()->id()))
+        player.stopPlayback();
+
+    QueueAfterRemoval queue = queueAfterRemoval(player.queue, player.queueIndex, removed);
+    player.queue = std::move(queue.queue);
+    player.queueIndex = queue.queueIndex;
+    player.history.clear();
+
+    player.setLibrary(without(player.library(), removed));
+
+    if (player.selected() && removed.contains(player.selected()->id()))
+        player.setSelected(std::nullopt);
+    player.selectionQueue = without(player.selectionQueue, removed);
+
+    QSet<QString>& saved = player.savedPaths();
+    for (const QUrl& url : removed)
+        saved.remove(url.toLocalFile());
+    player.setUnavailableCount(countUnavailable(saved, player.library()));
+    player.saveLibrary();
+
+    if (!unmoved.isEmpty())
+        player.setAlert(QStringLiteral("Couldn’t move these copies to Trash: ") + unmoved.join(QStringLiteral(", ")));
+}
+
+void remove(Player& player, const Track& track)
+{
+    remove(player, QList<Track>{track}, false);
+}
+
+} // namespace lyrio

@@ -1,0 +1,205 @@
+#include "mediatestsupport.h"
+
+#include "media/formatreaders.h"
+#include "media/mediastore.h"
+#include "model/cdtrackmetadata.h"
+#include "model/track.h"
+
+using namespace lyrio;
+using namespace lyrio::test;
+
+namespace {
+
+class ReadTrack : public ScratchFolder {
+protected:
+    [[nodiscard]] std::optional<Track> read(const QString& file, bool inferAlbum = false) const
+    {
+        return Track::read(QUrl::fromLocalFile(file), inferAlbum, url(QStringLiteral("Lyrio")));
+    }
+};
+
+const QString blueInGreen = QStringLiteral("Blue in Green");
+const QString milesDavis = QStringLiteral("Miles Davis");
+const QString kindOfBlue = QStringLiteral("Kind of Blue");
+
+} // namespace
+
+TEST_F(ReadTrack, ReadsEveryFormatFromItsTags)
+{
+    const QByteArray jpeg = contents(fixture(QStringLiteral("cover.jpg")));
+    const QByteArray png = contents(fixture(QStringLiteral("cover.png")));
+    const struct {
+        const char* fixture;
+        const char* title; // null: the file's name
+        bool tagged;
+        QByteArray art;
+    } cases[] = {
+        { "tagged.mp3", "Blue in Green", true, jpeg },
+        { "tagged.m4a", "Blue in Green", true, png },
+        { "tagged.wav", "Blue in Green", true, {} },
+        { "tagged.aiff", "Blue in Green", true, jpeg },
+        { "tagged.ogg", "Blue in Green", true, jpeg },
+        { "alac.m4a", "Lossless", false, {} },
+        { "plain.mp3", nullptr, false, {} },
+        { "plain.m4a", nullptr, false, {} },
+        { "plain.wav", nullptr, false, {} },
+        { "plain.wave", nullptr, false, {} },
+        { "plain.aif", nullptr, false, {} },
+        { "plain.aifc", nullptr, false, {} },
+        { "plain.ogg", nullptr, false, {} },
+        { "plain.oga", nullptr, false, {} },
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.fixture);
+        const QString file = place(name, QStringLiteral("in/") + name);
+        const std::optional<Track> track = read(file);
+        ASSERT_TRUE(track) << c.fixture;
+        EXPECT_EQ(track->url(), QUrl::fromLocalFile(file));
+        EXPECT_EQ(track->title(), c.title ? QString::fromUtf8(c.title) : QFileInfo(name).completeBaseName())
+            << c.fixture;
+        EXPECT_EQ(track->artist(), c.tagged ? milesDavis : unknownArtist) << c.fixture;
+        EXPECT_EQ(track->album(), c.tagged ? kindOfBlue : unknownAlbum) << c.fixture;
+        EXPECT_NEAR(track->duration(), 2.0, 0.1) << c.fixture;
+        EXPECT_EQ(track->art() ? track->art()->bytes() : QByteArray(), c.art) << c.fixture;
+    }
+}
+
+TEST_F(ReadTrack, VeryShortFilesAreAudio)
+{
+    for (const QString& name : { QStringLiteral("short.mp3"), QStringLiteral("short.m4a") }) {
+        const std::optional<Track> track = read(place(name, name));
+        ASSERT_TRUE(track) << qPrintable(name);
+        EXPECT_GT(track->duration(), 0.04);
+    }
+}
+
+TEST_F(ReadTrack, FilesThatAreNotPlayableAudioGiveNoTrack)
+{
+    const QByteArray mp3 = contents(fixture(QStringLiteral("tagged.mp3")));
+    QByteArray random(8192, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    // MPEG frame headers with nothing decodable after them: TagLib takes them.
+    QByteArray syncWords;
+    for (int i = 0; i < 10; ++i)
+        syncWords += QByteArray("\xFF\xFB\x90\x64", 4) + random.mid(i * 413, 413);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } written[] = {
+        { "random.mp3", random },
+        { "random.m4a", random },
+        { "random.wav", random },
+        { "random.aiff", random },
+        { "random.ogg", random },
+        { "sync.mp3", syncWords },
+        { "zeros.mp3", QByteArray(20000, '\0') },
+        { "empty.mp3", {} },
+        { "empty.ogg", {} },
+        { "text.mp3", "not audio at all\n" },
+        { "image.mp3", contents(fixture(QStringLiteral("cover.jpg"))) },
+        { "cut.mp3", mp3.left(3000) },
+        { "cut-inside-tag.mp3", mp3.left(200) },
+        { "cut.wav", contents(fixture(QStringLiteral("tagged.wav"))).left(100000) },
+        { "cut.aiff", contents(fixture(QStringLiteral("tagged.aiff"))).left(100000) },
+        { "cut.m4a", contents(fixture(QStringLiteral("tagged.m4a"))).left(20000) },
+        { "cut.ogg", contents(fixture(QStringLiteral("tagged.ogg"))).left(300) },
+        { "mp3-as.ogg", mp3 },
+        { "ogg-as.mp3", contents(fixture(QStringLiteral("tagged.ogg"))) },
+    };
+    for (const auto& c : written)
+        EXPECT_FALSE(read(write(QString::fromUtf8(c.name), c.bytes))) << c.name;
+    // TagLib alone takes these two; the FFmpeg probe refuses them.
+    for (const char* name : { "sync.mp3", "cut.mp3" })
+        EXPECT_TRUE(readTagLibFacts(path(QString::fromUtf8(name)), QStringLiteral("mp3"))) << name;
+    for (const char* name : { "garbage.mp3", "empty.m4a", "text.wav", "truncated.mp3", "headers-only.ogg" })
+        EXPECT_FALSE(read(place(QString::fromUtf8(name), QString::fromUtf8(name)))) << name;
+    EXPECT_FALSE(read(path(QStringLiteral("missing.mp3"))));
+    EXPECT_FALSE(Track::read(QUrl(QStringLiteral("https://example.com/a.mp3")), true, MediaStore::root()));
+}
+
+TEST_F(ReadTrack, AlbumFromTheFolderWhenTagsNameNone)
+{
+    const struct {
+        const char* relative;
+        bool inferAlbum;
+        QString album;
+    } cases[] = {
+        { "Downloads/a.mp3", true, unknownAlbum },
+        { "x/DESKTOP/a.mp3", true, unknownAlbum },
+        { "x/unknown album/a.mp3", true, unknownAlbum },
+        { "Some Folder/a.mp3", true, QStringLiteral("Some Folder") },
+        { "Some Folder/a.mp3", false, unknownAlbum },
+        // Inside the managed root only the layout counts, whatever inferAlbum says.
+        { "Lyrio/Album Folder/Artist Folder/a.mp3", false, QStringLiteral("Album Folder") },
+        { "Lyrio/Album Folder/Artist Folder/deeper/a.mp3", false, QStringLiteral("Album Folder") },
+        { "Lyrio/Folder/a.mp3", true, unknownAlbum },
+    };
+    for (const auto& c : cases) {
+        const QString file = place(QStringLiteral("plain.mp3"), QString::fromUtf8(c.relative));
+        const std::optional<Track> track = read(file, c.inferAlbum);
+        ASSERT_TRUE(track) << c.relative;
+        EXPECT_EQ(track->album(), c.album) << c.relative << " inferAlbum " << c.inferAlbum;
+        QFile::remove(file);
+    }
+    // Tags win over the layout.
+    const QString tagged = place(QStringLiteral("tagged.mp3"), QStringLiteral("Lyrio/A/B/t.mp3"));
+    EXPECT_EQ(read(tagged, true)->album(), kindOfBlue);
+
+    // A file directly in the home folder keeps the placeholder.
+    const QString inHome = home() + QStringLiteral("/home-level.mp3");
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("plain.mp3")), inHome));
+    EXPECT_EQ(read(inHome, true)->album(), unknownAlbum);
+    QFile::remove(inHome);
+}
+
+TEST_F(ReadTrack, ManagedLayoutIsSeenThroughSymbolicLinks)
+{
+    const QString file = place(QStringLiteral("plain.mp3"), QStringLiteral("Lyrio/Album/Artist/a.mp3"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("Lyrio/Album")), path(QStringLiteral("shortcut"))));
+    EXPECT_EQ(read(path(QStringLiteral("shortcut/Artist/a.mp3")))->album(), QStringLiteral("Album"));
+    EXPECT_EQ(read(file)->album(), QStringLiteral("Album"));
+}
+
+TEST_F(ReadTrack, NamesSidecarOverridesTheTags)
+{
+    const QString file = place(QStringLiteral("tagged.m4a"), QStringLiteral("Lyrio/A/B/07 x.m4a"));
+    const QString sidecar = MediaStore::metadataSidecar(QUrl::fromLocalFile(file)).toLocalFile();
+    write(QDir(path()).relativeFilePath(sidecar),
+        CDTrackMetadata { 7, QStringLiteral("So What"), QStringLiteral("Quintet"), QStringLiteral("Sessions") }
+            .toJson());
+    const std::optional<Track> track = read(file);
+    EXPECT_EQ(track->title(), QStringLiteral("So What"));
+    EXPECT_EQ(track->artist(), QStringLiteral("Quintet"));
+    EXPECT_EQ(track->album(), QStringLiteral("Sessions"));
+
+    // A sidecar that does not decode is ignored.
+    write(QDir(path()).relativeFilePath(sidecar), R"({"number":"7","title":"t","artist":"a","album":"b"})");
+    EXPECT_EQ(read(file)->title(), blueInGreen);
+}
+
+TEST_F(ReadTrack, ArtworkFallsBackToSidecarThenCoverFiles)
+{
+    const QByteArray embedded = contents(fixture(QStringLiteral("cover.jpg")));
+    const auto artOf = [this](const QString& file) {
+        const std::optional<Track> track = read(file);
+        return track && track->art() ? track->art()->bytes() : QByteArray();
+    };
+    const QString tagged = place(QStringLiteral("tagged.mp3"), QStringLiteral("album/tagged.mp3"));
+    const QString plain = place(QStringLiteral("plain.mp3"), QStringLiteral("album/plain.mp3"));
+    EXPECT_EQ(artOf(plain), QByteArray());
+
+    write(QStringLiteral("album/front.png"), "front");
+    EXPECT_EQ(artOf(plain), QByteArray("front"));
+    write(QStringLiteral("album/folder.jpg"), "folder");
+    EXPECT_EQ(artOf(plain), QByteArray("folder"));
+    write(QStringLiteral("album/cover.jpg"), "cover");
+    EXPECT_EQ(artOf(plain), QByteArray("cover"));
+    write(QStringLiteral("album/.plain.mp3.lyrio-cover"), "sidecar");
+    EXPECT_EQ(artOf(plain), QByteArray("sidecar"));
+
+    // Embedded artwork wins over everything beside the file.
+    write(QStringLiteral("album/.tagged.mp3.lyrio-cover"), "sidecar");
+    EXPECT_EQ(artOf(tagged), embedded);
+}

@@ -1,0 +1,19 @@
+// lyrio-dev restore --root DIR --settings FILE
+// Reads the library saved in FILE again, as at start-up.
+// Prints {"library":[track…],"alert":text or null,"unavailableCount":n,"importRevision":n}.
+#include "devjson.h"
+#include "headlesssession.h"
+
+namespace lyrio::dev {
+
+int restoreCommand(Arguments& arguments)
+{
+    HeadlessSession session(
+        parseSessionArguments(arguments, {}, false, QStringLiteral("restore --root DIR --settings FILE")));
+    session.player().restore();
+    session.waitForImports();
+    print(session.stateJson());
+    return 0;
+}
+
+} // namespace lyrio::dev
