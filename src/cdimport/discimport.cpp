@@ -40,7 +40,8 @@ bool containsRelease(const QList<CatalogRelease>& releases, const QString& id)
 QCoro::Task<> downloadCoverQuietly(ArtworkLibrary& artwork, AlbumID album, std::optional<QString> releaseID)
 {
     try {
-        co_await artwork.downloadCover(album, std::nullopt, releaseID);
+        QCoro::Task<bool> download = artwork.downloadCover(album, std::nullopt, releaseID);
+        co_await download;
     } catch (const std::exception&) {
     }
 }
@@ -222,9 +223,13 @@ QCoro::Task<> DiscImport::lookup()
     QList<CatalogRelease> matches;
     bool failed = false;
     try {
-        const QList<CatalogRelease> found = co_await client.releases(album, artist, std::nullopt, cancel);
+        // Each task is awaited as a named value: g++ 12 destroys the
+        // temporaries of a co_await expression twice.
+        QCoro::Task<QList<CatalogRelease>> search = client.releases(album, artist, std::nullopt, cancel);
+        const QList<CatalogRelease> found = co_await search;
         for (const CatalogRelease& candidate : found.first(std::min(found.size(), maxReleaseFetches))) {
-            CatalogRelease release = co_await client.release(candidate.id, cancel);
+            QCoro::Task<CatalogRelease> fetch = client.release(candidate.id, cancel);
+            CatalogRelease release = co_await fetch;
             if (trackListOfLength(release, trackCount) && !containsRelease(matches, release.id))
                 matches.append(std::move(release));
         }

@@ -41,12 +41,11 @@ private:
     QString m_path;
 };
 
-DiscTrackOutcome failure(const QString& reason) { return DiscTrackOutcome{std::nullopt, reason}; }
+ChunkEntry failure(const QString& reason) { return ChunkEntry{std::nullopt, reason}; }
 
 } // namespace
 
-DiscTrackOutcome importDiscTrack(const QUrl& source, const CDTrackMetadata& metadata, CDEncoding encoding,
-                                 const QUrl& root)
+ChunkEntry importDiscTrack(const QUrl& source, const CDTrackMetadata& metadata, CDEncoding encoding, const QUrl& root)
 {
     try {
         const WorkFolder work;
@@ -55,7 +54,7 @@ DiscTrackOutcome importDiscTrack(const QUrl& source, const CDTrackMetadata& meta
         if (!duration)
             throw PlaybackError(PlaybackError::invalidAudio);
         const Track track(encoded, metadata.title, metadata.artist, metadata.album, *duration, nullptr);
-        return DiscTrackOutcome{MediaStore::copy(track, root, true, metadata), QString()};
+        return ChunkEntry{MediaStore::copy(track, root, true, metadata), std::nullopt};
     } catch (const FileError& error) {
         return failure(error.description());
     } catch (const PlaybackError& error) {

@@ -1,3 +1,4 @@
+#include "disctestsupport.h"
 #include "localcatalog.h"
 #include "testenvironment.h"
 #include "waitfor.h"
@@ -6,7 +7,6 @@
 #include "library/player.h"
 #include "online/artworklibrary.h"
 #include "platform/blockingwait.h"
-#include "platform/openpanel.h"
 #include "platform/removablemedia.h"
 
 #include <QDir>
@@ -25,8 +25,10 @@
 namespace lyrio {
 namespace {
 
+using test::FakeChooser;
 using test::HttpRequest;
 using test::HttpResponse;
+using test::StandardStore;
 
 const QString album = QStringLiteral("Blue Train");
 const QString artist = QStringLiteral("John Coltrane");
@@ -49,25 +51,6 @@ QJsonObject releaseJson(const QString& id, const QList<int>& media)
 }
 
 QByteArray lookupPath(const QString& id) { return "/ws/2/release/" + id.toLatin1(); }
-
-class FakeChooser final : public OpenPanel {
-public:
-    QList<QUrl> run(const OpenPanelRequest& request) override
-    {
-        requests.append(request);
-        return answer;
-    }
-
-    QList<QUrl> answer;
-    QList<OpenPanelRequest> requests;
-};
-
-// Puts a memory store in place of the standard one for the test's life.
-struct StandardStore {
-    StandardStore() { SettingsStore::setStandard(&store); }
-    ~StandardStore() { SettingsStore::setStandard(nullptr); }
-    MemorySettingsStore store;
-};
 
 class DiscImportTest : public ::testing::Test, protected test::LocalCatalog {
 protected:

@@ -62,10 +62,10 @@ TEST_F(DiscTrackImportTest, EncodesMeasuresAndCopiesEachTrackWithItsNames)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extension);
-        const DiscTrackOutcome outcome
+        const ChunkEntry outcome
             = importDiscTrack(QUrl::fromLocalFile(fixture(QString::fromLatin1(c.source))), metadata, c.encoding, root());
-        ASSERT_TRUE(outcome.track) << qPrintable(outcome.error);
-        EXPECT_TRUE(outcome.error.isEmpty());
+        ASSERT_TRUE(outcome.track) << qPrintable(outcome.copyError.value_or(QString()));
+        EXPECT_FALSE(outcome.copyError);
         const Track& track = *outcome.track;
         EXPECT_EQ(track.path(), managed.path() + QStringLiteral("/Giant Steps/John Coltrane/03 Naima.")
                                     + QString::fromLatin1(c.extension));
@@ -94,10 +94,11 @@ TEST_F(DiscTrackImportTest, AFailedTrackGivesItsReasonAndLeavesNothingBehind)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
-        const DiscTrackOutcome outcome
+        const ChunkEntry outcome
             = importDiscTrack(QUrl::fromLocalFile(fixture(QString::fromLatin1(c.source))), metadata, c.encoding, root());
         EXPECT_FALSE(outcome.track);
-        EXPECT_TRUE(outcome.error.startsWith(QString::fromLatin1(c.reason))) << qPrintable(outcome.error);
+        const QString reason = outcome.copyError.value_or(QString());
+        EXPECT_TRUE(reason.startsWith(QString::fromLatin1(c.reason))) << qPrintable(reason);
         EXPECT_TRUE(entries(temporary.path()).isEmpty());
         EXPECT_TRUE(entries(managed.path()).isEmpty());
     }
@@ -108,11 +109,12 @@ TEST_F(DiscTrackImportTest, AWorkFolderThatCannotBeMadeFailsTheTrack)
     QFile blocker(temporary.path() + QStringLiteral("/file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     qputenv("TMPDIR", blocker.fileName().toLocal8Bit());
-    const DiscTrackOutcome outcome
+    const ChunkEntry outcome
         = importDiscTrack(QUrl::fromLocalFile(fixture(QStringLiteral("cd-stereo.aiff"))), metadata, CDEncoding::aiff,
                           root());
     EXPECT_FALSE(outcome.track);
-    EXPECT_TRUE(outcome.error.startsWith(QStringLiteral("The folder “"))) << qPrintable(outcome.error);
+    const QString reason = outcome.copyError.value_or(QString());
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("The folder “"))) << qPrintable(reason);
     EXPECT_TRUE(entries(managed.path()).isEmpty());
 }
 
