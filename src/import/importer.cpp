@@ -1,5 +1,6 @@
 #include "import/importer.h"
 
+#include "import/discchunkreader.h"
 #include "import/importchunk.h"
 #include "import/importreport.h"
 #include "library/player.h"
@@ -13,6 +14,8 @@ namespace lyrio {
 namespace {
 
 constexpr qsizetype chunkSize = 32;
+// CD tracks are encoded one at a time, each appended as soon as it is done.
+constexpr qsizetype discChunkSize = 1;
 
 QSet<QUrl> libraryIds(const QList<Track>& library)
 {
@@ -23,10 +26,13 @@ QSet<QUrl> libraryIds(const QList<Track>& library)
     return ids;
 }
 
+QCoro::Task<QList<ChunkEntry>> unreadable(qsizetype count) { co_return QList<ChunkEntry>(count); }
+
 } // namespace
 
-Importer::Importer(Player& player)
+Importer::Importer(Player& player, DiscChunkReader* discReader)
     : m_player(player)
+    , m_discReader(discReader)
 {
     m_player.setImportRunner(this);
 }
@@ -65,12 +71,18 @@ QCoro::Task<> Importer::run()
 QCoro::Task<> Importer::process(ImportJob job)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    // Awaited as a named value: g++ 12 destroys temporaries of a co_await
-    // expression twice.
-    QFuture<QList<QUrl>> scan = QtConcurrent::run(&utilityPool(), [urls = job.urls] { return Track::discover(urls); });
-    const QList<QUrl> discovered = co_await scan;
-    if (!*alive)
-        co_return;
+    const bool disc = !job.disc.isEmpty();
+    // An audio-CD job names its tracks itself: there is nothing to scan.
+    QList<QUrl> discovered = job.urls;
+    if (!disc) {
+        // Awaited as a named value: g++ 12 destroys temporaries of a co_await
+        // expression twice.
+        QFuture<QList<QUrl>> scan
+            = QtConcurrent::run(&utilityPool(), [urls = job.urls] { return Track::discover(urls); });
+        discovered = co_await scan;
+        if (!*alive)
+            co_return;
+    }
 
     QList<QUrl> candidates = discovered;
     if (job.restoring) {
@@ -80,9 +92,12 @@ QCoro::Task<> Importer::process(ImportJob job)
     const bool copy = !job.restoring && !job.recovering;
 
     JobReport outcome;
-    for (qsizetype start = 0; start < candidates.size(); start += chunkSize) {
-        const QList<QUrl> files = candidates.mid(start, chunkSize);
-        QCoro::Task<QList<ChunkEntry>> reading = readImportChunk(files, copy, m_player.importRoot());
+    const qsizetype size = disc ? discChunkSize : chunkSize;
+    for (qsizetype start = 0; start < candidates.size(); start += size) {
+        const QList<QUrl> files = candidates.mid(start, size);
+        if (disc)
+            m_player.setDiscProgress(DiscProgress{int(start), int(candidates.size())});
+        QCoro::Task<QList<ChunkEntry>> reading = readChunk(files, job, copy);
         const QList<ChunkEntry> entries = co_await reading;
         if (!*alive)
             co_return;
@@ -90,8 +105,22 @@ QCoro::Task<> Importer::process(ImportJob job)
         QSet<QUrl> ids = libraryIds(m_player.library());
         append(newTracksOfChunk(files, entries, ids, outcome), outcome);
     }
+    if (disc) {
+        m_player.setDiscProgress(std::nullopt);
+        if (outcome.failures.isEmpty())
+            m_player.setAlert(QStringLiteral("Imported %1 of %2 CD tracks.").arg(outcome.added).arg(candidates.size()));
+    }
     if (!job.restoring)
         report(!discovered.isEmpty(), outcome);
+}
+
+QCoro::Task<QList<ChunkEntry>> Importer::readChunk(const QList<QUrl>& files, const ImportJob& job, bool copy)
+{
+    if (job.disc.isEmpty())
+        return readImportChunk(files, copy, m_player.importRoot());
+    if (!m_discReader)
+        return unreadable(files.size());
+    return m_discReader->read(files, m_player.importRoot(), job.disc, job.encoding);
 }
 
 void Importer::append(const QList<Track>& tracks, JobReport& report)

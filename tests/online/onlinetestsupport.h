@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fakeclock.h"
+#include "localcatalog.h"
 #include "online/catalog.h"
 #include "online/catalogaddresses.h"
 #include "online/onlineerror.h"
@@ -36,28 +36,7 @@ template <typename T> std::optional<OnlineError::Kind> failureOf(QCoro::Task<T>&
 }
 
 // A catalogue on a fake clock whose base addresses point at a local server.
-class CatalogFixture : public ::testing::Test {
-protected:
-    CatalogFixture()
-    {
-        settings.setText(CatalogSettings::musicBrainzKey(), server.baseAddress());
-        settings.setText(CatalogSettings::coverArtArchiveKey(), server.baseAddress());
-        settings.setText(CatalogSettings::contactKey(), QStringLiteral("tester@example.org"));
-    }
-
-    Catalog::Options options(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000))
-    {
-        Catalog::Options result;
-        result.clock = &clock;
-        result.settings = &settings;
-        result.transferTimeout = timeout;
-        return result;
-    }
-
-    TestHttpServer server;
-    MemorySettingsStore settings;
-    FakeClock clock;
-    Catalog catalog { options() };
+class CatalogFixture : public ::testing::Test, protected LocalCatalog {
 };
 
 inline const QString releaseA = QStringLiteral("5b11f4ce-a62d-471e-81fc-a69a8278c7da");

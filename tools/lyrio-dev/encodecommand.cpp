@@ -2,6 +2,7 @@
 // Encodes one CD track as the CD import does and prints {"path": output}.
 #include "arguments.h"
 #include "devjson.h"
+#include "encodingargument.h"
 
 #include "cdimport/cdencoder.h"
 
@@ -10,17 +11,6 @@
 namespace lyrio::dev {
 
 namespace {
-
-CDEncoding parseEncoding(const QString& text)
-{
-    // In menu order, as allCDEncodings() lists them.
-    const QStringList names{QStringLiteral("aiff"), QStringLiteral("wav"), QStringLiteral("m4a"),
-                            QStringLiteral("mp3")};
-    const qsizetype index = names.indexOf(text);
-    if (index < 0)
-        throw CommandError(QStringLiteral("unknown encoding %1; use aiff, wav, m4a or mp3").arg(text));
-    return allCDEncodings().at(index);
-}
 
 QUrl fileUrl(const QString& path) { return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()); }
 

@@ -8,8 +8,8 @@
 
 namespace lyrio::dev {
 
-SessionArguments parseSessionArguments(
-    Arguments& arguments, const QStringList& allowedFlags, bool takesPaths, const QString& usage)
+SessionArguments parseSessionArguments(Arguments& arguments, const QStringList& allowedFlags, bool takesPaths,
+    const QString& usage, const QStringList& valueOptions)
 {
     SessionArguments parsed;
     while (!arguments.atEnd()) {
@@ -18,6 +18,8 @@ SessionArguments parseSessionArguments(
             parsed.root = QDir::current().absoluteFilePath(arguments.value(argument));
         else if (argument == QLatin1String("--settings"))
             parsed.settings = arguments.value(argument);
+        else if (valueOptions.contains(argument))
+            parsed.options.insert(argument, arguments.value(argument));
         else if (allowedFlags.contains(argument))
             parsed.flags.insert(argument);
         else if (takesPaths && !argument.startsWith(QLatin1String("--")))
@@ -33,7 +35,7 @@ SessionArguments parseSessionArguments(
 HeadlessSession::HeadlessSession(const SessionArguments& arguments)
     : m_settings(arguments.settings)
     , m_player(QUrl::fromLocalFile(arguments.root), m_settings)
-    , m_importer(m_player)
+    , m_importer(m_player, &m_discReader)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "arguments.h"
 
+#include "cdimport/cdtrackimporter.h"
 #include "import/importer.h"
 #include "library/player.h"
 #include "platform/qsettingsstore.h"
@@ -11,18 +12,20 @@
 
 namespace lyrio::dev {
 
-// What the import, restore and remove subcommands take:
-// PATH... --root DIR --settings FILE and the command's own flags.
+// What the import, restore, remove and cd-import subcommands take:
+// PATH... --root DIR --settings FILE and the command's own flags and options
+// with a value.
 struct SessionArguments {
     QList<QUrl> paths; // absolute file URLs
     QString root;      // absolute path
     QString settings;
     QSet<QString> flags;
+    QHash<QString, QString> options;
 };
-[[nodiscard]] SessionArguments parseSessionArguments(
-    Arguments& arguments, const QStringList& allowedFlags, bool takesPaths, const QString& usage);
+[[nodiscard]] SessionArguments parseSessionArguments(Arguments& arguments, const QStringList& allowedFlags,
+    bool takesPaths, const QString& usage, const QStringList& valueOptions = {});
 
-// A Player with its Importer on a settings file (which also serves as the
+// A Player with its Importer (and CD track importer) on a settings file (which also serves as the
 // standard store), importing into the managed folder given, as the
 // application runs them but without a window.
 class HeadlessSession {
@@ -49,6 +52,7 @@ private:
     QSettingsStore m_settings;
     StandardStore m_standard{m_settings};
     Player m_player;
+    CDTrackImporter m_discReader;
     Importer m_importer;
 };
 

@@ -13,6 +13,7 @@ int copyCommand(Arguments& arguments);
 int decodeVorbisCommand(Arguments& arguments);
 int discoverCommand(Arguments& arguments);
 int encodeCommand(Arguments& arguments);
+int cdImportCommand(Arguments& arguments);
 int readCommand(Arguments& arguments);
 int catalogCommand(Arguments& arguments);
 int artworkCommand(Arguments& arguments);
@@ -35,6 +36,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("decode-vorbis"), decodeVorbisCommand},
         {QStringLiteral("discover"), discoverCommand},
         {QStringLiteral("encode"), encodeCommand},
+        {QStringLiteral("cd-import"), cdImportCommand},
         {QStringLiteral("read"), readCommand},
         {QStringLiteral("catalog"), catalogCommand},
         {QStringLiteral("artwork"), artworkCommand},

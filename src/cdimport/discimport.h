@@ -1,0 +1,151 @@
+#pragma once
+
+#include "cdimport/discrows.h"
+#include "model/cdencoding.h"
+#include "online/catalog.h"
+#include "platform/cancellation.h"
+#include "platform/settingsstore.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace lyrio {
+
+class ArtworkLibrary;
+class OpenPanel;
+class Player;
+
+// The state and logic of the CD import sheet: the disc's tracks with their
+// names, the album and artist typed by the user, the catalogue lookup of the
+// track names, the encoding setting, and the hand-over to the import.
+// The sheet creates one per showing; everything but `encoding` starts empty.
+//
+// Main thread only. The player, the artwork library, the chooser, the
+// settings store and the catalogue must outlive this object; a lookup still
+// running when it is destroyed is cancelled and its result dropped.
+class DiscImport : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<lyrio::DiscRow> rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QString album READ album WRITE setAlbum NOTIFY albumChanged)
+    Q_PROPERTY(QString artist READ artist WRITE setArtist NOTIFY artistChanged)
+    Q_PROPERTY(QString discName READ discName NOTIFY discNameChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool lookingUp READ lookingUp NOTIFY lookingUpChanged)
+    Q_PROPERTY(bool fetchCover READ fetchCover WRITE setFetchCover NOTIFY fetchCoverChanged)
+    Q_PROPERTY(std::optional<QString> releaseID READ releaseID NOTIFY releaseIDChanged)
+    Q_PROPERTY(QList<lyrio::CatalogRelease> mediumChoices READ mediumChoices NOTIFY mediumChoicesChanged)
+    Q_PROPERTY(lyrio::CDEncoding encoding READ encoding WRITE setEncoding NOTIFY encodingChanged)
+
+public:
+    using Row = DiscRow;
+
+    // `chooser` shows the disc chooser; `settings` holds "cdEncoding" (a
+    // stored text that names no encoding reads as AIFF).
+    DiscImport(Player& player, ArtworkLibrary& artwork, OpenPanel& chooser,
+               SettingsStore& settings = SettingsStore::standard(), QObject* parent = nullptr);
+    ~DiscImport() override;
+
+    // The catalogue the lookup asks; by default Catalog::shared().
+    void setCatalog(Catalog* catalog) { m_catalog = catalog; }
+
+    // --- Observable fields -------------------------------------------------
+    [[nodiscard]] const QList<Row>& rows() const { return m_rows; }
+    // Row edits by position; out-of-range positions are ignored.
+    void setRowTitle(qsizetype row, const QString& title);
+    void setRowIncluded(qsizetype row, bool included);
+    void selectAll();
+    void selectNone();
+
+    [[nodiscard]] const QString& album() const { return m_album; }
+    void setAlbum(const QString& album);
+    [[nodiscard]] const QString& artist() const { return m_artist; }
+    void setArtist(const QString& artist);
+    [[nodiscard]] const QString& discName() const { return m_discName; }
+    [[nodiscard]] const QString& status() const { return m_status; }
+    [[nodiscard]] bool lookingUp() const { return m_lookingUp; }
+    [[nodiscard]] bool fetchCover() const { return m_fetchCover; }
+    void setFetchCover(bool fetchCover);
+    // The release whose names were applied.
+    [[nodiscard]] const std::optional<QString>& releaseID() const { return m_releaseID; }
+    // The releases offered in the "Matching Releases" menu.
+    [[nodiscard]] const QList<CatalogRelease>& mediumChoices() const { return m_mediumChoices; }
+    [[nodiscard]] CDEncoding encoding() const { return m_encoding; }
+    // Also saves the setting.
+    void setEncoding(CDEncoding encoding);
+
+    // --- Derived values -----------------------------------------------------
+    [[nodiscard]] qsizetype selectionCount() const;
+    // `album` trimmed, or `discName` (untrimmed) when that is empty.
+    [[nodiscard]] QString effectiveAlbum() const;
+    // Rows, an effective album and an artist that is not blank.
+    [[nodiscard]] bool canLookup() const;
+    // Something included and no lookup running.
+    [[nodiscard]] bool canSubmit() const;
+    // "Import 1 Track", "Import 12 Tracks", or "Import" with nothing included.
+    [[nodiscard]] QString submitTitle() const;
+
+    // --- Operations -----------------------------------------------------------
+    // Shows the disc chooser (modal) and rebuilds the rows from the chosen
+    // disc folder or track files; a cancelled or empty choice changes
+    // nothing. Does nothing while a lookup runs.
+    void chooseDisc();
+    // Looks the track names up in the catalogue: a search for the album and
+    // artist, then the full records of its first four releases; the releases
+    // with a medium of as many tracks as there are rows become the choices,
+    // and a single one is applied. A result is dropped when the album, the
+    // artist or the row count changed meanwhile. Does nothing unless
+    // canLookup() and no lookup runs. Callers may drop the task.
+    QCoro::Task<> lookup();
+    // Fills the row titles from the release's first medium with as many
+    // tracks as there are rows; nothing when it has none.
+    void apply(const CatalogRelease& release);
+    // Hands the included rows with their names and the encoding to
+    // Player::add and, when wanted and the album has no custom artwork,
+    // starts the cover download (which outlives this object). The caller
+    // closes the sheet. Does nothing unless canSubmit().
+    void submit();
+
+Q_SIGNALS:
+    void rowsChanged();
+    void albumChanged();
+    void artistChanged();
+    void discNameChanged();
+    void statusChanged();
+    void lookingUpChanged();
+    void fetchCoverChanged();
+    void releaseIDChanged();
+    void mediumChoicesChanged();
+    void encodingChanged();
+
+private:
+    [[nodiscard]] Catalog& catalog() const;
+    void setStatus(const QString& status);
+    void setLookingUp(bool lookingUp);
+    void setReleaseID(const std::optional<QString>& id);
+    void setMediumChoices(const QList<CatalogRelease>& choices);
+    void setDiscName(const QString& name);
+
+    Player& m_player;
+    ArtworkLibrary& m_artwork;
+    OpenPanel& m_chooser;
+    SettingsStore& m_settings;
+    Catalog* m_catalog = nullptr;
+    CancellationToken m_lifetime; // cancelled on destruction
+
+    QList<Row> m_rows;
+    QString m_album;
+    QString m_artist;
+    QString m_discName;
+    QString m_status;
+    bool m_lookingUp = false;
+    bool m_fetchCover = true;
+    std::optional<QString> m_releaseID;
+    QList<CatalogRelease> m_mediumChoices;
+    CDEncoding m_encoding = CDEncoding::aiff;
+};
+
+} // namespace lyrio

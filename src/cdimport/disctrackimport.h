@@ -1,0 +1,23 @@
+#pragma once
+
+#include "import/importchunk.h"
+#include "model/cdencoding.h"
+#include "model/cdtrackmetadata.h"
+
+#include <QUrl>
+
+namespace lyrio {
+
+// Imports one track of an audio CD: encodes `source` into `encoding` in a
+// fresh work folder (a random UUID inside the temporary folder, readable by
+// the owner only), measures the encoded file, and copies it into the managed
+// folder under `root` with the names sidecar (MediaStore::copy, duplicates
+// allowed). The track carries the metadata's names, the measured duration
+// and no artwork. On failure the entry has no track and the reason (a full
+// sentence) in copyError. The work folder is deleted on every path.
+//
+// Blocking: runs on a background thread; never throws.
+[[nodiscard]] ChunkEntry importDiscTrack(const QUrl& source, const CDTrackMetadata& metadata, CDEncoding encoding,
+                                         const QUrl& root);
+
+} // namespace lyrio

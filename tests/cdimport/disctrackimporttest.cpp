@@ -1,0 +1,122 @@
+#include "testenvironment.h"
+
+#include "cdimport/disctrackimport.h"
+#include "media/mediastore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace lyrio {
+namespace {
+
+using test::fixture;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Points the temporary folder (where work folders go) at a fresh folder for
+// the test's life.
+class DiscTrackImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temporary.path().toLocal8Bit());
+    }
+    void TearDown() override { qputenv("TMPDIR", m_previous); }
+
+    QTemporaryDir temporary{test::home() + QStringLiteral("/tmp-XXXXXX")};
+    QTemporaryDir managed{test::home() + QStringLiteral("/managed-XXXXXX")};
+
+    [[nodiscard]] QUrl root() const { return QUrl::fromLocalFile(managed.path()); }
+
+private:
+    QByteArray m_previous;
+};
+
+const CDTrackMetadata metadata{3, QStringLiteral("Naima"), QStringLiteral("John Coltrane"),
+                               QStringLiteral("Giant Steps")};
+
+TEST_F(DiscTrackImportTest, EncodesMeasuresAndCopiesEachTrackWithItsNames)
+{
+    const struct {
+        CDEncoding encoding;
+        const char* source;
+        const char* extension;
+    } cases[] = {
+        {CDEncoding::aiff, "cd-stereo.aiff", "aiff"},
+        {CDEncoding::wav, "cd-mono-48k.wav", "wav"},
+        {CDEncoding::m4a, "cd-stereo.aiff", "m4a"},
+        {CDEncoding::mp3, "cd-mono-48k.wav", "mp3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const ChunkEntry outcome
+            = importDiscTrack(QUrl::fromLocalFile(fixture(QString::fromLatin1(c.source))), metadata, c.encoding, root());
+        ASSERT_TRUE(outcome.track) << qPrintable(outcome.copyError.value_or(QString()));
+        EXPECT_FALSE(outcome.copyError);
+        const Track& track = *outcome.track;
+        EXPECT_EQ(track.path(), managed.path() + QStringLiteral("/Giant Steps/John Coltrane/03 Naima.")
+                                    + QString::fromLatin1(c.extension));
+        EXPECT_TRUE(QFile::exists(track.path()));
+        EXPECT_EQ(track.title(), metadata.title);
+        EXPECT_EQ(track.artist(), metadata.artist);
+        EXPECT_EQ(track.album(), metadata.album);
+        EXPECT_FALSE(track.art());
+        EXPECT_NEAR(track.duration(), 1.0, 0.06);
+        EXPECT_EQ(CDTrackMetadata::fromJson(fileBytes(MediaStore::metadataSidecar(track.url()).toLocalFile())),
+                  metadata);
+        EXPECT_TRUE(entries(temporary.path()).isEmpty()) << qPrintable(entries(temporary.path()).join(u' '));
+    }
+}
+
+TEST_F(DiscTrackImportTest, AFailedTrackGivesItsReasonAndLeavesNothingBehind)
+{
+    const struct {
+        const char* source;
+        CDEncoding encoding;
+        const char* reason; // the start of the reason
+    } cases[] = {
+        {"cd-3ch.aiff", CDEncoding::mp3, "The audio could not be decoded."},
+        {"cd-empty.aiff", CDEncoding::aiff, "The audio could not be decoded."},
+        {"missing.aiff", CDEncoding::wav, "The file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const ChunkEntry outcome
+            = importDiscTrack(QUrl::fromLocalFile(fixture(QString::fromLatin1(c.source))), metadata, c.encoding, root());
+        EXPECT_FALSE(outcome.track);
+        const QString reason = outcome.copyError.value_or(QString());
+        EXPECT_TRUE(reason.startsWith(QString::fromLatin1(c.reason))) << qPrintable(reason);
+        EXPECT_TRUE(entries(temporary.path()).isEmpty());
+        EXPECT_TRUE(entries(managed.path()).isEmpty());
+    }
+}
+
+TEST_F(DiscTrackImportTest, AWorkFolderThatCannotBeMadeFailsTheTrack)
+{
+    QFile blocker(temporary.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    qputenv("TMPDIR", blocker.fileName().toLocal8Bit());
+    const ChunkEntry outcome
+        = importDiscTrack(QUrl::fromLocalFile(fixture(QStringLiteral("cd-stereo.aiff"))), metadata, CDEncoding::aiff,
+                          root());
+    EXPECT_FALSE(outcome.track);
+    const QString reason = outcome.copyError.value_or(QString());
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("The folder “"))) << qPrintable(reason);
+    EXPECT_TRUE(entries(managed.path()).isEmpty());
+}
+
+} // namespace
+} // namespace lyrio

@@ -1,0 +1,20 @@
+#include "encodingargument.h"
+
+#include "arguments.h"
+
+#include <QStringList>
+
+namespace lyrio::dev {
+
+CDEncoding parseEncoding(const QString& text)
+{
+    // In menu order, as allCDEncodings() lists them.
+    const QStringList names{QStringLiteral("aiff"), QStringLiteral("wav"), QStringLiteral("m4a"),
+                            QStringLiteral("mp3")};
+    const qsizetype index = names.indexOf(text);
+    if (index < 0)
+        throw CommandError(QStringLiteral("unknown encoding %1; use aiff, wav, m4a or mp3").arg(text));
+    return allCDEncodings().at(index);
+}
+
+} // namespace lyrio::dev

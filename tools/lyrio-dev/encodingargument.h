@@ -1,0 +1,13 @@
+#pragma once
+
+#include "model/cdencoding.h"
+
+#include <QString>
+
+namespace lyrio::dev {
+
+// An encoding named on the command line: aiff, wav, m4a or mp3.
+// Throws CommandError for anything else.
+[[nodiscard]] CDEncoding parseEncoding(const QString& text);
+
+} // namespace lyrio::dev
