@@ -55,7 +55,9 @@ public:
     {
         std::unique_lock lock(m_mutex);
         ++m_calls;
-        m_wake.wait(lock, [&] { return !m_held || (cancellation.isCancelled() && !ignoresCancellation); });
+        // Polls the token as a real decoder checks it between blocks.
+        while (m_held && !(cancellation.isCancelled() && !ignoresCancellation))
+            m_wake.wait_for(lock, std::chrono::milliseconds(1));
         if (cancellation.isCancelled() && !ignoresCancellation)
             throw Cancelled();
         if (fails)
