@@ -11,7 +11,8 @@ namespace lyrio {
 // The tags of an MP3, M4A, WAV or AIFF file through TagLib: the format's
 // standard title, artist and album fields, its first attached picture and
 // the duration of its audio properties. Nothing when TagLib does not take
-// the file or finds no audio in it (no length or no sample rate). The
+// the file or finds no audio in it (no length or no sample rate), or when
+// an MP3's frames are not playable audio. The
 // extension, in lower case, picks the format. Any thread.
 [[nodiscard]] std::optional<TagFacts> readTagLibFacts(const QString& path, const QString& extension);
 

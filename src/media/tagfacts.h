@@ -11,10 +11,6 @@ namespace lyrio {
 // the cover files have their say. Absent fields leave the defaults.
 struct TagFacts {
     double duration = 0; // seconds, as the file declares it
-    // Whether a header states the duration. Without one (an MP3 without a
-    // VBR header) it is estimated from the file's size, so a file cut short
-    // cannot be told from a shorter one.
-    bool durationDeclared = true;
     std::optional<QString> title;
     std::optional<QString> artist;
     std::optional<QString> album;

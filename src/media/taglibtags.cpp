@@ -1,9 +1,12 @@
 #include "media/formatreaders.h"
+#include "media/cachedfilestream.h"
+#include "media/mpegcheck.h"
 
 #include <QFile>
 
 #include <taglib/aifffile.h>
 #include <taglib/attachedpictureframe.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mp4file.h>
@@ -78,22 +81,24 @@ constexpr auto style = TagLib::AudioProperties::Average;
 
 std::optional<TagFacts> readTagLibFacts(const QString& path, const QString& extension)
 {
-    const QByteArray name = QFile::encodeName(path);
+    CachedFileStream stream(QFile::encodeName(path));
+    if (!stream.isOpen())
+        return std::nullopt;
     std::optional<TagFacts> facts;
     if (extension == QLatin1String("mp3")) {
-        TagLib::MPEG::File file(name.constData(), true, style);
+        TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), true, style);
         facts = audioFacts(file, { file.tag() });
-        if (facts) {
+        if (facts && !mpegAudioIsPlayable(file))
+            return std::nullopt;
+        if (facts)
             facts->art = firstPicture(file.ID3v2Tag());
-            facts->durationDeclared = file.audioProperties()->xingHeader() != nullptr;
-        }
     } else if (extension == QLatin1String("m4a")) {
-        TagLib::MP4::File file(name.constData(), true, style);
+        TagLib::MP4::File file(&stream, true, style);
         facts = audioFacts(file, { file.tag() });
         if (facts)
             facts->art = firstPicture(file.tag());
     } else if (extension == QLatin1String("wav") || extension == QLatin1String("wave")) {
-        TagLib::RIFF::WAV::File file(name.constData(), true, style);
+        TagLib::RIFF::WAV::File file(&stream, true, style);
         // Title, artist and album may live in the ID3 chunk or only in the
         // RIFF INFO list.
         const TagLib::ID3v2::Tag* id3 = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
@@ -102,7 +107,7 @@ std::optional<TagFacts> readTagLibFacts(const QString& path, const QString& exte
             facts->art = firstPicture(id3);
     } else if (extension == QLatin1String("aif") || extension == QLatin1String("aiff")
         || extension == QLatin1String("aifc")) {
-        TagLib::RIFF::AIFF::File file(name.constData(), true, style);
+        TagLib::RIFF::AIFF::File file(&stream, true, style);
         const TagLib::ID3v2::Tag* id3 = file.hasID3v2Tag() ? file.tag() : nullptr;
         facts = audioFacts(file, { id3 });
         if (facts)

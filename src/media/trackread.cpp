@@ -1,5 +1,4 @@
 #include "media/albuminference.h"
-#include "media/audioprobe.h"
 #include "media/formatreaders.h"
 #include "media/mediastore.h"
 #include "media/paths.h"
@@ -39,12 +38,7 @@ std::optional<TagFacts> readFacts(const QString& path)
     const QString extension = fileExtension(QFileInfo(path).fileName()).toLower();
     if (extension == QLatin1String("ogg") || extension == QLatin1String("oga"))
         return readVorbisFacts(path);
-    // TagLib takes some garbage for audio; FFmpeg confirms what it accepts.
-    std::optional<TagFacts> facts = readTagLibFacts(path, extension);
-    if (facts
-        && !isPlayableAudio(path, extension, facts->durationDeclared ? std::optional(facts->duration) : std::nullopt))
-        return std::nullopt;
-    return facts;
+    return readTagLibFacts(path, extension);
 }
 
 std::optional<QByteArray> fallbackArt(const QUrl& url)

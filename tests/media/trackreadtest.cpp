@@ -1,9 +1,10 @@
 #include "mediatestsupport.h"
 
-#include "media/formatreaders.h"
 #include "media/mediastore.h"
 #include "model/cdtrackmetadata.h"
 #include "model/track.h"
+
+#include <taglib/mpegfile.h>
 
 using namespace lyrio;
 using namespace lyrio::test;
@@ -110,9 +111,12 @@ TEST_F(ReadTrack, FilesThatAreNotPlayableAudioGiveNoTrack)
     };
     for (const auto& c : written)
         EXPECT_FALSE(read(write(QString::fromUtf8(c.name), c.bytes))) << c.name;
-    // TagLib alone takes these two; the FFmpeg probe refuses them.
-    for (const char* name : { "sync.mp3", "cut.mp3" })
-        EXPECT_TRUE(readTagLibFacts(path(QString::fromUtf8(name)), QStringLiteral("mp3"))) << name;
+    // TagLib alone takes these two for audio; decoding their frames and
+    // measuring them against the VBR header refuses them.
+    for (const char* name : { "sync.mp3", "cut.mp3" }) {
+        TagLib::MPEG::File file(QFile::encodeName(path(QString::fromUtf8(name))).constData());
+        EXPECT_TRUE(file.isValid() && file.audioProperties()->lengthInMilliseconds() > 0) << name;
+    }
     for (const char* name : { "garbage.mp3", "empty.m4a", "text.wav", "truncated.mp3", "headers-only.ogg" })
         EXPECT_FALSE(read(place(QString::fromUtf8(name), QString::fromUtf8(name)))) << name;
     EXPECT_FALSE(read(path(QStringLiteral("missing.mp3"))));
