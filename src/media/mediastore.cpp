@@ -23,9 +23,9 @@ QUrl besideFile(const QUrl& url, const QString& suffix)
     return QUrl::fromLocalFile(file.path() + QStringLiteral("/.") + file.fileName() + suffix);
 }
 
-QString destinationFolder(const Track& track, const QUrl& root)
+QString destinationFolder(const Track& track, const QUrl& root, const QStringList& rootComponents)
 {
-    if (owns(track.url(), root))
+    if (liesStrictlyInside(resolvedPathComponents(track.path()), rootComponents))
         return QFileInfo(track.path()).path();
     return QDir::cleanPath(root.toLocalFile()) + QLatin1Char('/') + component(track.album()) + QLatin1Char('/')
         + component(track.artist());
@@ -46,6 +46,24 @@ QString candidateName(const QString& base, int n, const QString& extension)
     return extension.isEmpty() ? component(name) : component(name) + QLatin1Char('.') + extension;
 }
 
+// The artwork's cache file already holds the bytes: a second name for it
+// costs no copy and no disk space. Where it cannot be linked (another file
+// system, the cache file gone or changed) the bytes are written.
+QString writeCoverSidecar(const Track& copy)
+{
+    const Artwork& art = *copy.art();
+    const QString path = sidecar(copy.url()).toLocalFile();
+    const QString stored = art.storedFile();
+    if (!stored.isEmpty() && QFileInfo(stored).size() == art.size() && linkAtomically(stored, path).isEmpty())
+        return {};
+    // Artwork whose cache file vanished answers with no bytes; an empty
+    // cover sidecar would hide the image for good. The sidecar waits for
+    // the disk no more than the copy beside it does.
+    const QByteArray bytes = art.bytes();
+    return bytes.isEmpty() ? QStringLiteral("The artwork of “%1” could not be read.").arg(copy.url().fileName())
+                           : writeAtomically(path, bytes, WriteDurability::cached);
+}
+
 // Writes the sidecars of a fresh copy; on failure removes the copy and its
 // names sidecar again, so no half-described copy is left behind.
 void writeSidecars(const Track& copy, const std::optional<CDTrackMetadata>& discMetadata)
@@ -53,14 +71,8 @@ void writeSidecars(const Track& copy, const std::optional<CDTrackMetadata>& disc
     QString error;
     if (discMetadata)
         error = writeAtomically(metadataSidecar(copy.url()).toLocalFile(), discMetadata->toJson());
-    if (error.isEmpty() && copy.art()) {
-        // Artwork whose cache file vanished answers with no bytes; an empty
-        // cover sidecar would hide the image for good. The sidecar waits for
-        // the disk no more than the copy beside it does.
-        const QByteArray art = copy.art()->bytes();
-        error = art.isEmpty() ? QStringLiteral("The artwork of “%1” could not be read.").arg(copy.url().fileName())
-                              : writeAtomically(sidecar(copy.url()).toLocalFile(), art, WriteDurability::cached);
-    }
+    if (error.isEmpty() && copy.art())
+        error = writeCoverSidecar(copy);
     if (error.isEmpty())
         return;
     QFile::remove(copy.path());
@@ -95,13 +107,16 @@ QUrl sidecar(const QUrl& url)
 Track copy(
     const Track& track, const QUrl& root, bool allowDuplicate, const std::optional<CDTrackMetadata>& discMetadata)
 {
-    const QString folder = destinationFolder(track, root);
+    if (!root.isLocalFile())
+        throw FileError(FileError::other, QStringLiteral("The music folder is not a local folder."));
+    const QStringList rootComponents = resolvedPathComponents(root.toLocalFile());
+    const QString folder = destinationFolder(track, root, rootComponents);
     std::error_code error;
     std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
     if (error)
         throw FileError::fromErrno(
             error.value(), QStringLiteral("The folder “%1” couldn’t be created").arg(QFileInfo(folder).fileName()));
-    if (!owns(QUrl::fromLocalFile(folder), root))
+    if (!liesStrictlyInside(resolvedPathComponents(folder), rootComponents))
         throw FileError(FileError::writeNoPermission,
             QStringLiteral("You don’t have permission to save the file “%1” in the folder “%2”.")
                 .arg(track.url().fileName(), QFileInfo(folder).fileName()));

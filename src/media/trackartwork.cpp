@@ -1,5 +1,6 @@
 #include "media/trackartwork.h"
 
+#include "media/recentdigests.h"
 #include "platform/atomicwrite.h"
 #include "platform/standardfolders.h"
 
@@ -81,6 +82,8 @@ public:
         return bytes.size() == size() ? bytes : QByteArray();
     }
 
+    QString storedFile() const override { return m_kept.isEmpty() ? m_path : QString(); }
+
 private:
     QString m_path;
     QByteArray m_kept;
@@ -97,14 +100,14 @@ ArtworkRef trackArtwork(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return nullptr;
-    QByteArray sha256 = sha256Of(bytes);
+    QByteArray sha256 = imageDigest(bytes);
     if (ArtworkRef existing = registry().find(sha256))
         return existing;
     const QString path = artworkCacheFolder() + QLatin1Char('/') + QString::fromLatin1(sha256.toHex());
     // The file's name is its content's digest: a file of the right size was
-    // written completely before, by this run or an earlier one.
-    const QFileInfo cached(path);
-    const bool stored = (cached.exists() && cached.size() == bytes.size()) 
+    // written completely before, by this run or an earlier one. (A missing
+    // file has size 0, and the bytes are never empty here.)
+    const bool stored = QFileInfo(path).size() == bytes.size()
         || writeAtomically(path, bytes, WriteDurability::cached).isEmpty();
     return registry().add(
         std::make_shared<const CachedArtwork>(std::move(sha256), bytes.size(), path, stored ? QByteArray() : bytes));

@@ -22,6 +22,9 @@ public:
     [[nodiscard]] qint64 size() const { return m_size; }
     // The image bytes; empty only when a backing store became unreadable.
     [[nodiscard]] virtual QByteArray bytes() const = 0;
+    // The file that holds exactly bytes(), when the image lives in one that
+    // nobody changes; empty otherwise.
+    [[nodiscard]] virtual QString storedFile() const { return {}; }
 
 protected:
     Artwork(QByteArray sha256, qint64 size) : m_sha256(std::move(sha256)), m_size(size) {}

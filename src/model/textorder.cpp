@@ -3,6 +3,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace lyrio {
 
@@ -19,6 +21,14 @@ bool codePointsLess(const QString& a, const QString& b)
 bool hasSurrogates(const QString& s)
 {
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
+// The plain text order of two texts already in NFC.
+bool normalizedLess(const QString& a, const QString& b)
+{
+    if (!hasSurrogates(a) && !hasSurrogates(b))
+        return QStringView(a).compare(QStringView(b), Qt::CaseSensitive) < 0;
+    return codePointsLess(a, b);
 }
 
 const QHash<char32_t, QString>& inseparableLetters()
@@ -38,16 +48,19 @@ const QHash<char32_t, QString>& inseparableLetters()
 
 bool plainTextLess(const QString& a, const QString& b)
 {
-    const QString na = a.normalized(QString::NormalizationForm_C);
-    const QString nb = b.normalized(QString::NormalizationForm_C);
-    if (!hasSurrogates(na) && !hasSurrogates(nb))
-        return QStringView(na).compare(QStringView(nb), Qt::CaseSensitive) < 0;
-    return codePointsLess(na, nb);
+    return normalizedLess(a.normalized(QString::NormalizationForm_C), b.normalized(QString::NormalizationForm_C));
 }
 
 void sortPlainText(QStringList& texts)
 {
-    std::sort(texts.begin(), texts.end(), plainTextLess);
+    // Each text is normalised once rather than at every comparison.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(std::size_t(texts.size()));
+    for (QString& text : texts)
+        keyed.emplace_back(text.normalized(QString::NormalizationForm_C), std::move(text));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return normalizedLess(a.first, b.first); });
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        texts[i] = std::move(keyed[std::size_t(i)].second);
 }
 
 QLocale collationLocale()

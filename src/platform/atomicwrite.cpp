@@ -20,21 +20,49 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// A hidden name beside the target for its next content.
+QByteArray temporaryName(const QFileInfo& target)
+{
+    return QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
+        + QString::number(QRandomGenerator::global()->generate64(), 16));
+}
+
+// Creates a fresh temporary name with make (which answers false with errno
+// set); an empty name with errno set when none could be made.
+template <typename Make> QByteArray makeTemporary(const QFileInfo& target, Make make)
+{
+    for (int attempt = 0;; ++attempt) {
+        QByteArray temporary = temporaryName(target);
+        if (make(temporary))
+            return temporary;
+        if (errno != EEXIST || attempt == 8)
+            return {};
+    }
+}
+
+// Renames the temporary over the target; removes it on failure.
+QString renameInto(const QByteArray& temporary, const QString& path)
+{
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(error);
+    }
+    return {};
+}
+
 // A hidden temporary file beside the target, renamed over it when complete.
 // Unlike QSaveFile it does not wait for the disk.
 QString writeCached(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo target(path);
-    QByteArray temporary;
     int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-            + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate64(), 16));
+    const QByteArray temporary = makeTemporary(QFileInfo(path), [&fd](const QByteArray& name) {
         // 0666 less the umask, as for any new file.
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 8))
-            return systemError(errno);
-    }
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd >= 0;
+    });
+    if (temporary.isEmpty())
+        return systemError(errno);
     QFile file;
     const bool written = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)
         && file.write(bytes) == bytes.size() && file.flush();
@@ -44,12 +72,7 @@ QString writeCached(const QString& path, const QByteArray& bytes)
         ::unlink(temporary.constData());
         return writeError;
     }
-    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return systemError(error);
-    }
-    return {};
+    return renameInto(temporary, path);
 }
 
 } // namespace
@@ -64,6 +87,16 @@ QString writeAtomically(const QString& path, const QByteArray& bytes, WriteDurab
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return file.errorString();
     return {};
+}
+
+QString linkAtomically(const QString& existing, const QString& path)
+{
+    const QByteArray source = QFile::encodeName(existing);
+    const QByteArray temporary = makeTemporary(
+        QFileInfo(path), [&source](const QByteArray& name) { return ::link(source.constData(), name.constData()) == 0; });
+    if (temporary.isEmpty())
+        return systemError(errno);
+    return renameInto(temporary, path);
 }
 
 } // namespace lyrio

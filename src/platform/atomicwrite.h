@@ -23,4 +23,11 @@ enum class WriteDurability {
 [[nodiscard]] QString writeAtomically(
     const QString& path, const QByteArray& bytes, WriteDurability durability = WriteDurability::flushed);
 
+// Gives an existing file a second name (a hard link) through a temporary
+// name and a rename, so path holds either its old content or the file's.
+// The two names share one content: for files nobody changes in place.
+// Returns an empty text on success, else the error's description (another
+// file system, a file system without links, a missing file). Any thread.
+[[nodiscard]] QString linkAtomically(const QString& existing, const QString& path);
+
 } // namespace lyrio

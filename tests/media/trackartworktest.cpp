@@ -95,3 +95,38 @@ TEST_F(TrackArtwork, CopiesWriteExactlyTheTrackBytesAsSidecar)
     EXPECT_EQ(contents(MediaStore::sidecar(copy.url()).toLocalFile()), contents(fixture(QStringLiteral("cover.jpg"))));
     EXPECT_EQ(copy.art().get(), track->art().get());
 }
+
+TEST_F(TrackArtwork, ImagesOfOneSizeKeepTheirOwnDigests)
+{
+    // Recently read images are recognised by their bytes; two of one size
+    // that differ in their last byte must not be taken for one another.
+    QByteArray first = image('d', 4096);
+    QByteArray second = first;
+    second[4095] = 'e';
+    for (int round = 0; round < 3; ++round) {
+        for (const QByteArray& bytes : { first, second }) {
+            const ArtworkRef art = trackArtwork(bytes);
+            EXPECT_EQ(art->sha256(), sha256Of(bytes)) << round;
+            EXPECT_EQ(art->bytes(), bytes) << round;
+        }
+    }
+}
+
+TEST_F(TrackArtwork, CoverSidecarsStandOnTheirOwn)
+{
+    const ArtworkRef art = trackArtwork(image('s'));
+    const QString song = place(QStringLiteral("plain.mp3"), QStringLiteral("in/s.mp3"));
+    const Track track(QUrl::fromLocalFile(song), QStringLiteral("s"), unknownArtist, unknownAlbum, 1, art);
+    // A stale sidecar where the copy's will go is replaced.
+    const QString stale = path(QStringLiteral("Lyrio/Unknown Album/Unknown Artist/.s.mp3.lyrio-cover"));
+    write(QStringLiteral("Lyrio/Unknown Album/Unknown Artist/.s.mp3.lyrio-cover"), "stale");
+    const Track copy = MediaStore::copy(track, url(QStringLiteral("Lyrio")), true, std::nullopt);
+    const QString sidecar = MediaStore::sidecar(copy.url()).toLocalFile();
+    EXPECT_EQ(sidecar, stale);
+    EXPECT_EQ(contents(sidecar), image('s'));
+    // The cache may be emptied at any time; the sidecar keeps the image.
+    QDir(artworkCacheFolder()).removeRecursively();
+    EXPECT_EQ(contents(sidecar), image('s'));
+    EXPECT_EQ(entries(QStringLiteral("Lyrio/Unknown Album/Unknown Artist")),
+        (QStringList { QStringLiteral(".s.mp3.lyrio-cover"), QStringLiteral("s.mp3") }));
+}

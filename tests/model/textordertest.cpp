@@ -14,6 +14,13 @@ TEST(TextOrder, PlainOrderIsByCodePointAfterComposition)
                                   QStringLiteral("\uFF21"), QStringLiteral("\U0001F600")}));
     EXPECT_FALSE(plainTextLess(QStringLiteral("Cafe\u0301"), QStringLiteral("Caf\u00e9")));
     EXPECT_FALSE(plainTextLess(QStringLiteral("Caf\u00e9"), QStringLiteral("Cafe\u0301")));
+
+    // Sorting compares the composed forms but keeps the texts as written.
+    QStringList paths{QStringLiteral("/Cafz"), QStringLiteral("/Cafe\u0301s"), QStringLiteral("/Caf\u00e9"),
+                      QStringLiteral("/Cafa")};
+    sortPlainText(paths);
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("/Cafa"), QStringLiteral("/Cafz"), QStringLiteral("/Caf\u00e9"),
+                                  QStringLiteral("/Cafe\u0301s")}));
 }
 
 TEST(TextOrder, StandardComparisonIgnoresCaseAndComparesNumbers)
