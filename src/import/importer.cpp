@@ -26,6 +26,35 @@ QSet<QUrl> libraryIds(const QList<Track>& library)
     return ids;
 }
 
+// A library's ids, kept while the library stays the same list. The list
+// held here shares the library's data, so that data cannot change: an
+// equal data pointer means an unchanged library.
+class LibraryIds {
+public:
+    QSet<QUrl>& of(const QList<Track>& library)
+    {
+        if (!m_valid || library.constData() != m_library.constData() || library.size() != m_library.size()) {
+            m_ids = libraryIds(library);
+            m_library = library;
+            m_valid = true;
+        }
+        return m_ids;
+    }
+
+    // After the tracks whose ids of() gained were appended: the library is
+    // the old one and those, unless something else changed it as well.
+    void follow(const QList<Track>& library, qsizetype appended)
+    {
+        m_valid = library.size() == m_library.size() + appended && m_ids.size() == library.size();
+        m_library = library;
+    }
+
+private:
+    QList<Track> m_library;
+    QSet<QUrl> m_ids;
+    bool m_valid = false;
+};
+
 QCoro::Task<QList<ChunkEntry>> unreadable(qsizetype count) { co_return QList<ChunkEntry>(count); }
 
 } // namespace
@@ -92,6 +121,10 @@ QCoro::Task<> Importer::process(ImportJob job)
     const bool copy = !job.restoring && !job.recovering;
 
     JobReport outcome;
+    // The ids of the library as it was when last looked at. Building them
+    // costs a pass over the whole library, so they are carried from chunk to
+    // chunk and built again only when someone else changed the library.
+    LibraryIds known;
     const qsizetype size = disc ? discChunkSize : chunkSize;
     for (qsizetype start = 0; start < candidates.size(); start += size) {
         const QList<QUrl> files = candidates.mid(start, size);
@@ -102,8 +135,9 @@ QCoro::Task<> Importer::process(ImportJob job)
         if (!*alive)
             co_return;
         // Tracks may have been added or removed while the chunk was read.
-        QSet<QUrl> ids = libraryIds(m_player.library());
-        append(newTracksOfChunk(files, entries, ids, outcome), outcome);
+        const QList<Track> tracks = newTracksOfChunk(files, entries, known.of(m_player.library()), outcome);
+        append(tracks, outcome);
+        known.follow(m_player.library(), tracks.size());
     }
     if (disc) {
         m_player.setDiscProgress(std::nullopt);
