@@ -143,6 +143,33 @@ TEST_F(Import, RecoveryAddsManagedCopiesWhereTheyLie)
     EXPECT_EQ(managedFiles().size(), copies.size() + 3);
 }
 
+TEST_F(Import, EachChunkChecksDuplicatesAgainstTheLibraryOfTheMoment)
+{
+    const QString kept = place(QStringLiteral("plain.mp3"), QStringLiteral("Lyrio/b/kept.mp3"));
+    import({player().importRoot()}, false, true);
+    ASSERT_EQ(player().library().size(), 1);
+
+    // A recovery whose first chunk is new and whose second holds the track
+    // already in the library; when the first chunk lands, the track leaves
+    // the library, so the second chunk brings it back.
+    for (int i = 0; i < 32; ++i)
+        place(QStringLiteral("plain.mp3"), QStringLiteral("Lyrio/a/%1.mp3").arg(i, 2, 10, QLatin1Char('0')));
+    bool removed = false;
+    QObject::connect(&player(), &Player::libraryChanged, [&] {
+        if (removed)
+            return;
+        removed = true;
+        QList<Track> library = player().library();
+        library.removeIf([&kept](const Track& track) { return track.path() == kept; });
+        player().setLibrary(library);
+    });
+    import({player().importRoot()}, false, true);
+    EXPECT_TRUE(removed);
+    ASSERT_EQ(player().library().size(), 33);
+    EXPECT_EQ(player().library().last().path(), kept);
+    EXPECT_FALSE(player().alert());
+}
+
 TEST_F(Import, JobsQueuedDuringARunWaitTheirTurn)
 {
     const QUrl first = QUrl::fromLocalFile(place(QStringLiteral("tagged.mp3"), QStringLiteral("a/1.mp3")));
