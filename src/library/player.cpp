@@ -164,9 +164,7 @@ QSet<QString>& Player::savedPaths()
 
 void Player::saveLibrary()
 {
-    QStringList paths(savedPaths().begin(), savedPaths().end());
-    sortPlainText(paths);
-    m_libraryDefaults.setTextList(libraryKey(), paths);
+    m_libraryDefaults.setTextList(libraryKey(), m_savedOrder.of(savedPaths()));
 }
 
 void Player::add(const QList<QUrl>& urls, bool restoring, bool recovering,
@@ -184,10 +182,9 @@ void Player::add(const QList<QUrl>& urls, bool restoring, bool recovering,
 
 void Player::restore()
 {
-    QStringList paths(savedPaths().begin(), savedPaths().end());
+    const QStringList& paths = m_savedOrder.of(savedPaths());
     if (paths.isEmpty())
         return;
-    sortPlainText(paths);
     QList<QUrl> urls;
     urls.reserve(paths.size());
     for (const QString& path : paths)

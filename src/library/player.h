@@ -3,6 +3,7 @@
 #include "library/importjob.h"
 #include "library/names.h"
 #include "library/playbackcontrol.h"
+#include "library/savedorder.h"
 #include "library/playbackprogress.h"
 #include "library/trackindex.h"
 #include "library/tracklist.h"
@@ -223,6 +224,7 @@ private:
     int m_importRevision = 0;
     std::optional<DiscProgress> m_discProgress;
     std::optional<QSet<QString>> m_savedPaths;
+    SavedOrder m_savedOrder;
     int m_unavailableCount = 0;
     Names m_names;
     ImportRunner* m_importRunner = nullptr;

@@ -10,25 +10,31 @@ namespace lyrio {
 
 namespace {
 
-// Compares code points, not UTF-16 units: surrogate pairs sort after U+FFFF.
-bool codePointsLess(const QString& a, const QString& b)
+// The text in NFC. Below U+0300 no character decomposes or combines, and
+// most texts (paths above all) have nothing else: they are returned as
+// they are, without the cost of normalising.
+QString composed(const QString& text)
 {
-    const auto ua = a.toUcs4();
-    const auto ub = b.toUcs4();
-    return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+    return plain ? text : text.normalized(QString::NormalizationForm_C);
 }
 
-bool hasSurrogates(const QString& s)
+// The plain text order of two texts already in NFC: by code point. UTF-16
+// units sort the same way except where a surrogate (half of a code point
+// above U+FFFF) meets a unit of U+E000–U+FFFF, so only the first differing
+// pair of units is looked at, ranked so that surrogates come last.
+bool normalizedLess(QStringView a, QStringView b)
 {
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isSurrogate(); });
-}
-
-// The plain text order of two texts already in NFC.
-bool normalizedLess(const QString& a, const QString& b)
-{
-    if (!hasSurrogates(a) && !hasSurrogates(b))
-        return QStringView(a).compare(QStringView(b), Qt::CaseSensitive) < 0;
-    return codePointsLess(a, b);
+    const qsizetype common = std::min(a.size(), b.size());
+    const auto [left, right] = std::mismatch(a.begin(), a.begin() + common, b.begin());
+    if (left == a.begin() + common)
+        return a.size() < b.size();
+    const auto rank = [](char16_t unit) -> int {
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            return unit + 0x2000;
+        return unit >= 0xE000 ? unit - 0x800 : unit;
+    };
+    return rank(left->unicode()) < rank(right->unicode());
 }
 
 const QHash<char32_t, QString>& inseparableLetters()
@@ -48,7 +54,7 @@ const QHash<char32_t, QString>& inseparableLetters()
 
 bool plainTextLess(const QString& a, const QString& b)
 {
-    return normalizedLess(a.normalized(QString::NormalizationForm_C), b.normalized(QString::NormalizationForm_C));
+    return normalizedLess(composed(a), composed(b));
 }
 
 void sortPlainText(QStringList& texts)
@@ -57,7 +63,7 @@ void sortPlainText(QStringList& texts)
     std::vector<std::pair<QString, QString>> keyed;
     keyed.reserve(std::size_t(texts.size()));
     for (QString& text : texts)
-        keyed.emplace_back(text.normalized(QString::NormalizationForm_C), std::move(text));
+        keyed.emplace_back(composed(text), std::move(text));
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return normalizedLess(a.first, b.first); });
     for (qsizetype i = 0; i < texts.size(); ++i)
         texts[i] = std::move(keyed[std::size_t(i)].second);

@@ -6,12 +6,16 @@ using namespace lyrio;
 
 TEST(TextOrder, PlainOrderIsByCodePointAfterComposition)
 {
-    QStringList texts{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"),
-                      QStringLiteral("\U0001F600"), QStringLiteral("\uFF21")};
+    QStringList texts{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("ab"),
+                      QStringLiteral("\U0001F600"), QStringLiteral("\uFF21"), QStringLiteral("\uE000"),
+                      QStringLiteral("\uD7FF"), QStringLiteral("a\U00010000"), QStringLiteral("a\uFFFD")};
     sortPlainText(texts);
-    // Upper case before lower case; a character beyond U+FFFF after U+FF21.
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b"),
-                                  QStringLiteral("\uFF21"), QStringLiteral("\U0001F600")}));
+    // Upper case before lower case, a text before its longer forms, and a
+    // character beyond U+FFFF after every one below it.
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("ab"),
+                                  QStringLiteral("a\uFFFD"), QStringLiteral("a\U00010000"), QStringLiteral("b"),
+                                  QStringLiteral("\uD7FF"), QStringLiteral("\uE000"), QStringLiteral("\uFF21"),
+                                  QStringLiteral("\U0001F600")}));
     EXPECT_FALSE(plainTextLess(QStringLiteral("Cafe\u0301"), QStringLiteral("Caf\u00e9")));
     EXPECT_FALSE(plainTextLess(QStringLiteral("Caf\u00e9"), QStringLiteral("Cafe\u0301")));
 
