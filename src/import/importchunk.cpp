@@ -5,10 +5,13 @@
 #include "platform/fileerror.h"
 
 #include <QCoro/QCoroFuture>
+#include <QPromise>
 #include <QtConcurrent>
 
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace lyrio {
@@ -19,20 +22,38 @@ constexpr qsizetype readsInFlight = 4;
 
 // The chunk's data, shared by its background tasks. Each reader takes the
 // next unread position until none is left, so a finished read immediately
-// makes room for the next one; every entry is written by one task only.
+// makes room for the next one; every entry is written by one task only. The
+// last reader to finish makes the copies, so the chunk goes back to the
+// main thread once, when all is done.
 struct ChunkWork {
     ChunkWork(QList<QUrl> files, bool copyFiles, QUrl managedRoot)
         : urls(std::move(files))
         , copy(copyFiles)
         , root(std::move(managedRoot))
         , entries(std::size_t(urls.size()))
+        , readersLeft(std::min(readsInFlight, urls.size()))
     {
+        done.start();
+        if (readersLeft == 0)
+            done.finish();
     }
 
-    void readRemaining()
+    void read()
     {
-        for (qsizetype i = next++; i < urls.size(); i = next++)
-            entries[std::size_t(i)].track = Track::read(urls.at(i), copy, root);
+        try {
+            for (qsizetype i = next++; i < urls.size(); i = next++)
+                entries[std::size_t(i)].track = Track::read(urls.at(i), copy, root);
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            failure = std::current_exception();
+        }
+        if (--readersLeft > 0)
+            return;
+        if (failure)
+            done.setException(failure);
+        else if (copy)
+            copyAll();
+        done.finish();
     }
 
     void copyAll()
@@ -53,6 +74,10 @@ struct ChunkWork {
     const QUrl root;
     std::vector<ChunkEntry> entries;
     std::atomic<qsizetype> next = 0;
+    std::atomic<qsizetype> readersLeft;
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    QPromise<void> done;
 };
 
 } // namespace
@@ -60,17 +85,14 @@ struct ChunkWork {
 QCoro::Task<QList<ChunkEntry>> readImportChunk(QList<QUrl> urls, bool copy, QUrl root)
 {
     const auto work = std::make_shared<ChunkWork>(std::move(urls), copy, std::move(root));
-    QList<QFuture<void>> readers;
-    for (qsizetype i = 0; i < std::min(readsInFlight, work->urls.size()); ++i)
-        readers.append(QtConcurrent::run(&utilityPool(), [work] { work->readRemaining(); }));
-    for (QFuture<void>& reader : readers)
-        co_await reader;
-    if (work->copy) {
-        // Futures are awaited as named values: g++ 12 destroys temporaries
-        // of a co_await expression twice.
-        QFuture<void> copying = QtConcurrent::run(&utilityPool(), [work] { work->copyAll(); });
-        co_await copying;
-    }
+    QFuture<void> finished = work->done.future();
+    // Counted before any starts: finished readers count themselves down.
+    const qsizetype readers = work->readersLeft;
+    for (qsizetype i = 0; i < readers; ++i)
+        static_cast<void>(QtConcurrent::run(&utilityPool(), [work] { work->read(); }));
+    // Awaited as a named value: g++ 12 destroys temporaries of a co_await
+    // expression twice.
+    co_await finished;
     co_return QList<ChunkEntry>(work->entries.cbegin(), work->entries.cend());
 }
 

@@ -23,7 +23,7 @@ struct ChunkEntry {
 
 // Reads the files' tags on the utility pool with at most four reads in
 // flight, then, when `copy` is set, copies each readable file into the
-// managed folder `root`, one after another, in a further background task.
+// managed folder `root`, one after another, on the thread of the last read.
 // `copy` is also the readers' inferAlbum. The entries follow the order of
 // `urls`, whatever order the reads finish in. Never fails as a whole.
 // Awaited on the main thread; touches no shared state.
