@@ -63,9 +63,9 @@ void CachedFileStream::seek(long offset, Position from)
 
 const CachedFileStream::Run* CachedFileStream::runHolding(long offset) const
 {
-    const auto run = std::find_if(
+    const auto holding = std::find_if(
         m_runs.cbegin(), m_runs.cend(), [offset](const Run& run) { return run.first <= offset && offset < run.end; });
-    return run == m_runs.cend() ? nullptr : &*run;
+    return holding == m_runs.cend() ? nullptr : &*holding;
 }
 
 bool CachedFileStream::load(long first, long end)

@@ -111,7 +111,10 @@ QCoro::Task<> ArtworkLibrary::choose(Target target)
 
 QCoro::Task<> ArtworkLibrary::apply(QUrl url, Target target)
 {
-    const auto result = co_await QtConcurrent::run(&userInitiatedPool(), normaliseImageFile, url.toLocalFile());
+    // Tasks and futures are awaited as named values: g++ 12 destroys the
+    // temporaries of a co_await expression twice.
+    auto normalising = QtConcurrent::run(&userInitiatedPool(), normaliseImageFile, url.toLocalFile());
+    const auto result = co_await normalising;
     if (const auto* problem = std::get_if<ImageProblem>(&result))
         throw imageProblemError(*problem);
     save(std::get<QByteArray>(result), target);
@@ -146,7 +149,8 @@ QCoro::Task<bool> ArtworkLibrary::downloadCover(
     if (releaseID) {
         candidates.append(*releaseID);
     } else {
-        const QList<CatalogRelease> found = co_await catalog().releases(album.name(), album.artist(), track, cancel);
+        auto searching = catalog().releases(album.name(), album.artist(), track, cancel);
+        const QList<CatalogRelease> found = co_await searching;
         for (const CatalogRelease& release : found)
             candidates.append(release.id);
         if (candidates.isEmpty())
@@ -156,13 +160,15 @@ QCoro::Task<bool> ArtworkLibrary::downloadCover(
     for (const QString& id : candidates.mid(0, maxCoverCandidates)) {
         QByteArray bytes;
         try {
-            bytes = co_await catalog().cover(id, cancel);
+            auto fetching = catalog().cover(id, cancel);
+            bytes = co_await fetching;
         } catch (const OnlineError& error) {
             if (error.kind() != OnlineError::fileDoesNotExist)
                 throw;
             continue;
         }
-        const auto result = co_await QtConcurrent::run(&utilityPool(), normaliseImageBytes, bytes);
+        auto normalising = QtConcurrent::run(&utilityPool(), normaliseImageBytes, bytes);
+        const auto result = co_await normalising;
         if (cancel.isCancelled())
             throw OnlineError(OnlineError::cancelled);
         if (const auto* problem = std::get_if<ImageProblem>(&result)) {

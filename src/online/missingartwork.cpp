@@ -55,7 +55,10 @@ QCoro::Task<> MissingArtwork::runBatch(QList<AlbumID> albums, CancellationToken 
         const AlbumID& album = albums.at(i);
         setProgress(checkingAlbumText(i + 1, albums.size(), album.name()));
         try {
-            if (co_await m_artwork.downloadCover(album, std::nullopt, std::nullopt, cancel))
+            // Awaited as a named task: g++ 12 destroys the temporaries of a
+            // co_await expression twice.
+            auto downloading = m_artwork.downloadCover(album, std::nullopt, std::nullopt, cancel);
+            if (co_await downloading)
                 ++counts.downloaded;
         } catch (const OnlineError& error) {
             if (error.kind() == OnlineError::fileDoesNotExist)
@@ -81,7 +84,8 @@ QCoro::Task<> MissingArtwork::downloadArtwork(Track track)
 {
     const AlbumID album = m_player.displayAlbumID(track);
     try {
-        co_await m_artwork.downloadCover(album, m_player.name(NameField::title, track), std::nullopt);
+        auto downloading = m_artwork.downloadCover(album, m_player.name(NameField::title, track), std::nullopt);
+        co_await downloading;
     } catch (const std::exception&) {
         m_player.setAlert(artworkNotFoundText(album.name()));
     }
