@@ -46,6 +46,16 @@ QString candidateName(const QString& base, int n, const QString& extension)
     return extension.isEmpty() ? component(name) : component(name) + QLatin1Char('.') + extension;
 }
 
+// Every name of a linked cache file shows the same content, so the file is
+// made read-only: an editor then replaces a sidecar rather than changing
+// the image of every track that shares it.
+bool madeReadOnly(const QFileInfo& file)
+{
+    constexpr QFileDevice::Permissions writable
+        = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return !(file.permissions() & writable) || QFile::setPermissions(file.filePath(), file.permissions() & ~writable);
+}
+
 // The artwork's cache file already holds the bytes: a second name for it
 // costs no copy and no disk space. Where it cannot be linked (another file
 // system, the cache file gone or changed) the bytes are written.
@@ -53,8 +63,9 @@ QString writeCoverSidecar(const Track& copy)
 {
     const Artwork& art = *copy.art();
     const QString path = sidecar(copy.url()).toLocalFile();
-    const QString stored = art.storedFile();
-    if (!stored.isEmpty() && QFileInfo(stored).size() == art.size() && linkAtomically(stored, path).isEmpty())
+    const QFileInfo stored(art.storedFile());
+    if (!stored.filePath().isEmpty() && stored.size() == art.size() && madeReadOnly(stored)
+        && linkAtomically(stored.filePath(), path).isEmpty())
         return {};
     // Artwork whose cache file vanished answers with no bytes; an empty
     // cover sidecar would hide the image for good. The sidecar waits for

@@ -124,6 +124,8 @@ TEST_F(TrackArtwork, CoverSidecarsStandOnTheirOwn)
     const QString sidecar = MediaStore::sidecar(copy.url()).toLocalFile();
     EXPECT_EQ(sidecar, stale);
     EXPECT_EQ(contents(sidecar), image('s'));
+    // Read-only, so that no editor changes it (and the cache) in place.
+    EXPECT_FALSE(QFileInfo(sidecar).permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteOther));
     // The cache may be emptied at any time; the sidecar keeps the image.
     QDir(artworkCacheFolder()).removeRecursively();
     EXPECT_EQ(contents(sidecar), image('s'));
