@@ -92,6 +92,11 @@ QString writeAtomically(const QString& path, const QByteArray& bytes, WriteDurab
 QString linkAtomically(const QString& existing, const QString& path)
 {
     const QByteArray source = QFile::encodeName(existing);
+    // A free name takes the link directly; a taken one is replaced.
+    if (::link(source.constData(), QFile::encodeName(path).constData()) == 0)
+        return {};
+    if (errno != EEXIST)
+        return systemError(errno);
     const QByteArray temporary = makeTemporary(
         QFileInfo(path), [&source](const QByteArray& name) { return ::link(source.constData(), name.constData()) == 0; });
     if (temporary.isEmpty())
