@@ -4,17 +4,28 @@ namespace lyrio {
 
 QSettingsStore::QSettingsStore()
     : m_settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lyrio"), QStringLiteral("Lyrio"))
+    , m_writer([] {
+        return std::make_unique<QSettings>(
+            QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lyrio"), QStringLiteral("Lyrio"));
+    })
 {
 }
 
 QSettingsStore::QSettingsStore(const QString& iniFile)
     : m_settings(iniFile, QSettings::IniFormat)
+    , m_writer([iniFile] { return std::make_unique<QSettings>(iniFile, QSettings::IniFormat); })
 {
+}
+
+QVariant QSettingsStore::current(const QString& key) const
+{
+    const auto change = m_changes.constFind(key);
+    return change != m_changes.cend() ? *change : m_settings.value(key);
 }
 
 std::optional<QString> QSettingsStore::text(const QString& key) const
 {
-    const QVariant value = m_settings.value(key);
+    const QVariant value = current(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
@@ -22,7 +33,7 @@ std::optional<QString> QSettingsStore::text(const QString& key) const
 
 std::optional<QStringList> QSettingsStore::textList(const QString& key) const
 {
-    const QVariant value = m_settings.value(key);
+    const QVariant value = current(key);
     switch (value.typeId()) {
     case QMetaType::QStringList:
         return value.toStringList();
@@ -45,7 +56,7 @@ std::optional<QStringList> QSettingsStore::textList(const QString& key) const
 
 std::optional<QByteArray> QSettingsStore::data(const QString& key) const
 {
-    const QVariant value = m_settings.value(key);
+    const QVariant value = current(key);
     if (value.typeId() != QMetaType::QByteArray)
         return std::nullopt;
     return value.toByteArray();
@@ -53,7 +64,7 @@ std::optional<QByteArray> QSettingsStore::data(const QString& key) const
 
 std::optional<bool> QSettingsStore::boolean(const QString& key) const
 {
-    const QVariant value = m_settings.value(key);
+    const QVariant value = current(key);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
     if (value.typeId() != QMetaType::QString)
@@ -68,7 +79,7 @@ std::optional<bool> QSettingsStore::boolean(const QString& key) const
 
 std::optional<double> QSettingsStore::number(const QString& key) const
 {
-    const QVariant value = m_settings.value(key);
+    const QVariant value = current(key);
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int
         || value.typeId() == QMetaType::LongLong)
         return value.toDouble();
@@ -87,15 +98,20 @@ void QSettingsStore::setNumber(const QString& key, double value) { write(key, va
 
 void QSettingsStore::remove(const QString& key)
 {
-    m_settings.remove(key);
-    m_settings.sync();
+    write(key, QVariant());
+}
+
+void QSettingsStore::flush()
+{
+    m_writer.flush();
 }
 
 void QSettingsStore::write(const QString& key, const QVariant& value)
 {
-    m_settings.setValue(key, value);
-    // Nothing is saved at shutdown: every change must reach the disk now.
-    m_settings.sync();
+    m_changes.insert(key, value);
+    // Nothing is saved at shutdown: every change goes to the disk now, on
+    // the writer's thread.
+    m_writer.put(key, value);
 }
 
 } // namespace lyrio

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "platform/settingsstore.h"
+#include "platform/settingswriter.h"
 
+#include <QHash>
 #include <QSettings>
 
 namespace lyrio {
 
 // SettingsStore on QSettings. The INI files QSettings writes on Linux give
 // back every scalar as text after a restart, so reads parse and type-check.
+// Every change goes to disk at once, on the store's writer thread; reads
+// see it immediately. Use from one thread.
 class QSettingsStore final : public SettingsStore {
 public:
     // The standard store: organisation "Lyrio", application "Lyrio".
@@ -28,10 +32,19 @@ public:
     void setNumber(const QString& key, double value) override;
     void remove(const QString& key) override;
 
+    // Returns once every change so far is on disk.
+    void flush();
+
 private:
+    [[nodiscard]] QVariant current(const QString& key) const;
     void write(const QString& key, const QVariant& value);
 
+    // Reads what the file held at the start; never written through.
     mutable QSettings m_settings;
+    // Changes of this run, which the file may not hold yet; an invalid
+    // value is a removed key.
+    QHash<QString, QVariant> m_changes;
+    SettingsWriter m_writer;
 };
 
 } // namespace lyrio

@@ -2,6 +2,7 @@
 #include "testenvironment.h"
 
 #include <QFile>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -37,5 +38,28 @@ TEST(QSettingsStore, TypedValuesSurviveARestart)
 TEST(QSettingsStore, StandardStoreLivesInTheTemporaryHome)
 {
     SettingsStore::standard().setText(QStringLiteral("probe"), QStringLiteral("x"));
+    dynamic_cast<QSettingsStore&>(SettingsStore::standard()).flush();
     EXPECT_TRUE(QFile::exists(test::home() + QStringLiteral("/.config/Lyrio/Lyrio.conf")));
+}
+
+// Changes reach the file on the store's own thread: reads see them at once,
+// and the file ends with the last value of every key.
+TEST(QSettingsStore, ChangesReachTheFileInOrder)
+{
+    const QString file = test::home() + QStringLiteral("/ordered.ini");
+    QSettingsStore store(file);
+    for (int i = 0; i < 200; ++i) {
+        store.setNumber(QStringLiteral("count"), i);
+        store.setTextList(QStringLiteral("paths"), {QStringLiteral("/p%1").arg(i)});
+        EXPECT_EQ(store.number(QStringLiteral("count")), i);
+    }
+    store.setText(QStringLiteral("gone"), QStringLiteral("x"));
+    store.remove(QStringLiteral("gone"));
+    EXPECT_EQ(store.text(QStringLiteral("gone")), std::nullopt);
+    store.flush();
+
+    const QSettings written(file, QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("count")).toInt(), 199);
+    EXPECT_EQ(written.value(QStringLiteral("paths")).toString(), QStringLiteral("/p199"));
+    EXPECT_FALSE(written.contains(QStringLiteral("gone")));
 }
