@@ -1,5 +1,6 @@
 #include "audiolibrary.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,6 +149,24 @@ int bareTagLibRead(const QStringList& files, int threads)
     for (std::thread& worker : workers)
         worker.join();
     return read;
+}
+
+void timeBareTagLibRead(benchmark::State& state, const QStringList& files, int threads)
+{
+    for (auto _ : state) {
+        if (bareTagLibRead(files, threads) != files.size())
+            state.SkipWithError("TagLib did not read every file");
+    }
+}
+
+int runInIsolatedHome(int argc, char** argv)
+{
+    isolateHome();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 qint64 residentBytes()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <benchmark/benchmark.h>
+
 namespace lyrio::bench {
 
 // Points HOME and the XDG folders at a fresh temporary folder, removed at
@@ -32,6 +34,12 @@ struct LibraryShape {
 // Reads tags and audio properties with TagLib alone, as a baseline, on the
 // given number of threads. Answers the number of files read.
 int bareTagLibRead(const QStringList& files, int threads);
+// The baseline as a benchmark body: every iteration reads all the files.
+void timeBareTagLibRead(benchmark::State& state, const QStringList& files, int threads);
+
+// The main of a benchmark program on generated libraries: an isolated home,
+// a Qt application, then every registered benchmark.
+int runInIsolatedHome(int argc, char** argv);
 
 // The resident set size of the process, in bytes.
 [[nodiscard]] qint64 residentBytes();

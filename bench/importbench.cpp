@@ -7,7 +7,6 @@
 
 #include "media/trackartwork.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 
@@ -65,10 +64,7 @@ void BM_CopyFolder(benchmark::State& state)
 
 void BM_TagLibRead(benchmark::State& state)
 {
-    for (auto _ : state) {
-        if (bareTagLibRead(sourceFiles(), 1) != sourceFiles().size())
-            state.SkipWithError("TagLib did not read every file");
-    }
+    timeBareTagLibRead(state, sourceFiles(), 1);
 }
 
 } // namespace
@@ -80,10 +76,5 @@ BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3
 
 int main(int argc, char** argv)
 {
-    isolateHome();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runInIsolatedHome(argc, argv);
 }

@@ -7,7 +7,6 @@
 #include "audiolibrary.h"
 #include "benchsession.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -76,10 +75,7 @@ void BM_RestoreDistinctCovers(benchmark::State& state)
 
 void BM_TagLibReadTwoThreads(benchmark::State& state)
 {
-    for (auto _ : state) {
-        if (bareTagLibRead(albumCoverFiles(), 2) != albumCoverFiles().size())
-            state.SkipWithError("TagLib did not read every file");
-    }
+    timeBareTagLibRead(state, albumCoverFiles(), 2);
 }
 
 } // namespace
@@ -90,10 +86,5 @@ BENCHMARK(BM_RestoreDistinctCovers)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv)
 {
-    isolateHome();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runInIsolatedHome(argc, argv);
 }

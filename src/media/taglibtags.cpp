@@ -88,10 +88,9 @@ std::optional<TagFacts> readTagLibFacts(const QString& path, const QString& exte
     if (extension == QLatin1String("mp3")) {
         TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), true, style);
         facts = audioFacts(file, { file.tag() });
-        if (facts && !mpegAudioIsPlayable(file))
+        if (!facts || !mpegAudioIsPlayable(file))
             return std::nullopt;
-        if (facts)
-            facts->art = firstPicture(file.ID3v2Tag());
+        facts->art = firstPicture(file.ID3v2Tag());
     } else if (extension == QLatin1String("m4a")) {
         TagLib::MP4::File file(&stream, true, style);
         facts = audioFacts(file, { file.tag() });
