@@ -1,0 +1,54 @@
+#include "lyrioapp.h"
+
+#include "import/choosefiles.h"
+#include "media/mediastore.h"
+#include "platform/decodingfileplayer.h"
+#include "ui/openedfiles.h"
+
+#include <QTimer>
+
+namespace lyrio {
+
+LyrioApp::LyrioApp()
+    : m_player(MediaStore::root())
+    , m_engine(m_player, [](const QUrl& url) { return openAudioFilePlayer(url); })
+    , m_importer(m_player, &m_discReader)
+    , m_missingArtwork(m_player, m_artwork)
+    , m_appearance(m_colorScheme, SettingsStore::standard())
+{
+    WindowServices services;
+    services.chooseFiles = [this] { chooseFiles(m_player, m_openPanel); };
+    m_window = std::make_unique<MainWindow>(m_player, m_artwork, m_missingArtwork, m_appearance,
+                                            SettingsStore::standard(), services);
+    m_openPanel = QFileDialogOpenPanel(m_window.get());
+    m_artwork.setOpenPanel(&m_openPanel);
+}
+
+LyrioApp::~LyrioApp()
+{
+    // The window's views observe the models; they go first.
+    m_window.reset();
+}
+
+void LyrioApp::start()
+{
+    m_window->show();
+    // Once the window has been shown and painted, so the first frame never
+    // waits for the saved library.
+    QTimer::singleShot(0, m_window.get(), [this] { restoreOnce(); });
+}
+
+void LyrioApp::open(const QList<QUrl>& urls)
+{
+    addOpenedFiles(m_player, urls);
+}
+
+void LyrioApp::restoreOnce()
+{
+    if (m_restored)
+        return;
+    m_restored = true;
+    m_player.restore();
+}
+
+} // namespace lyrio
