@@ -10,9 +10,11 @@
 
 namespace lyrio {
 
-BrowsingRegion::BrowsingRegion(LibraryState& state, QWidget* parent)
+BrowsingRegion::BrowsingRegion(LibraryState& state, ArtworkLibrary& artwork, BrowsingActions actions, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_artwork(artwork)
+    , m_actions(std::move(actions))
 {
     connect(&state, &LibraryState::browsingChanged, this, &BrowsingRegion::rebuild);
     Player& player = state.player();

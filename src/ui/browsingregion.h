@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ui/browsingactions.h"
+
 #include <QWidget>
 
 class QAbstractItemView;
 
 namespace lyrio {
 
+class ArtworkLibrary;
 class LibraryState;
 
 // The browsing region of the library window: a gutter, the browsing
@@ -16,7 +19,7 @@ class BrowsingRegion : public QWidget {
     Q_OBJECT
 
 public:
-    explicit BrowsingRegion(LibraryState& state, QWidget* parent = nullptr);
+    BrowsingRegion(LibraryState& state, ArtworkLibrary& artwork, BrowsingActions actions, QWidget* parent = nullptr);
 
     // The view showing the tracks or albums.
     [[nodiscard]] QWidget* content() const { return m_content; }
@@ -29,6 +32,8 @@ private:
     void relayout();
 
     LibraryState& m_state;
+    ArtworkLibrary& m_artwork;
+    BrowsingActions m_actions;
     QWidget* m_content = nullptr;
     QWidget* m_index = nullptr;
 };

@@ -87,7 +87,7 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, SettingsStore&
         },
         m_content);
     m_noMatch = new NoMatchView([this] { m_player.setQuery(QString()); }, m_content);
-    m_browsing = new BrowsingRegion(*m_state, m_content);
+    m_browsing = new BrowsingRegion(*m_state, artwork, BrowsingActions{}, m_content);
     m_content->addWidget(m_empty);
     m_content->addWidget(m_noMatch);
     m_content->addWidget(m_browsing);
