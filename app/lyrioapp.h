@@ -5,6 +5,7 @@
 #include "library/player.h"
 #include "online/artworklibrary.h"
 #include "online/missingartwork.h"
+#include "platform/widgets/desktopfilereveal.h"
 #include "platform/widgets/portalcolorscheme.h"
 #include "platform/widgets/qfiledialogopenpanel.h"
 #include "playback/playbackengine.h"
@@ -45,6 +46,7 @@ private:
     PortalColorScheme m_colorScheme;
     AppearanceController m_appearance;
     QFileDialogOpenPanel m_openPanel;
+    DesktopFileReveal m_reveal;
     std::unique_ptr<MainWindow> m_window;
     bool m_restored = false;
 };
