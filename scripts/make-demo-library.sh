@@ -6,7 +6,7 @@
 set -euo pipefail
 dir=$1
 albums=${2:-36}
-stamp="$dir/.complete-$albums"
+stamp="$dir/.complete-v2-$albums"
 [ -f "$stamp" ] && exit 0
 rm -rf "$dir"
 mkdir -p "$dir"
@@ -20,8 +20,8 @@ colours=("#e76f51" "#2a9d8f" "#264653" "#e9c46a" "#f4a261" "#6d597a" "#355070" "
   "#9d4edd" "#ff595e" "#1982c4" "#6a4c93" "#ffca3a" "#8ac926")
 
 for ((a = 0; a < albums; a++)); do
-  artist=${artists[$((a % ${#artists[@]}))]}
-  album="${words[$((a % ${#words[@]}))]} ${words[$(((a * 7 + 3) % ${#words[@]}))]}"
+  artist=${artists[$(((a * 5 + a / 12) % ${#artists[@]}))]}
+  album="${words[$((a % ${#words[@]}))]} ${words[$(((a * 7 + 3 + a / 24) % ${#words[@]}))]}"
   c1=${colours[$((a % ${#colours[@]}))]}
   c2=${colours[$(((a * 5 + 7) % ${#colours[@]}))]}
   folder="$dir/$(printf '%02d' "$a")"

@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:?usage: scripts/screenshot.sh OUT_DIR [ALBUMS]}")
 albums=${2:-36}
 mkdir -p "$out"
-scripts/build.sh build >/dev/null
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build lyrio lyrio-dev >/dev/null
 demo=build/demo-library
 scripts/make-demo-library.sh "$demo" "$albums"
 
@@ -64,7 +66,7 @@ start() {
     XDG_RUNTIME_DIR=$home/runtime build/app/lyrio >/dev/null 2>&1 &
   app_pid=$!
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^Lyrio$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    window=$(xdotool search --onlyvisible --name '^Lyrio$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
     sleep 0.1
   done
   [ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }

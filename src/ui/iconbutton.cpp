@@ -80,7 +80,7 @@ void IconButton::paintEvent(QPaintEvent*)
         painter.setBrush(fill);
         painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
-    if (hasFocus()) {
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         QColor ring = colours.accent;
         ring.setAlphaF(0.8f);
         painter.setPen(QPen(ring, 1.5));

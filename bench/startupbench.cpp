@@ -1,0 +1,163 @@
+// From process start to the first painted frame of the library window, with
+// an empty library and with a saved library of 20,000 tracks (the restore
+// starts after the first frame). Each figure is a fresh process: the bench
+// starts itself as a child that builds the real application, reports the
+// monotonic time of its first painted frame and exits.
+//   bench_startup [RUNS]
+#include "lyrioapp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Notes the end of the first paint of the window, once the event loop has
+// finished that turn (the frame has then been handed to the platform).
+class FirstFrame : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, [] {
+                std::printf("%lld\n", static_cast<long long>(monotonicNs()));
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+int child(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Lyrio"));
+    QApplication::setApplicationName(QStringLiteral("Lyrio"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    lyrio::LyrioApp lyrio;
+    FirstFrame firstFrame;
+    lyrio.window().installEventFilter(&firstFrame);
+    lyrio.start();
+    return QApplication::exec();
+}
+
+// One second of 16-bit stereo silence as a WAV file.
+QString writeSilence(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/silence.wav");
+    constexpr quint32 rate = 44100;
+    constexpr quint32 bytes = rate * 4;
+    QByteArray wav;
+    const auto put32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+    wav.append("RIFF");
+    put32(36 + bytes);
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(rate);
+    put32(rate * 4);
+    put16(4);
+    put16(16);
+    wav.append("data");
+    put32(bytes);
+    wav.append(QByteArray(bytes, '\0'));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(wav);
+    return path;
+}
+
+// A home with the XDG folders; `tracks` saved paths, each a hard link of
+// one real audio file, in the settings.
+void prepareHome(const QString& home, int tracks, const QString& audio)
+{
+    for (const char* folder : {".config/Lyrio", "Music", ".local/share", ".cache", "runtime"})
+        QDir().mkpath(home + QLatin1Char('/') + QLatin1String(folder));
+    QFile dirs(home + QStringLiteral("/.config/user-dirs.dirs"));
+    if (dirs.open(QIODevice::WriteOnly))
+        dirs.write("XDG_MUSIC_DIR=\"$HOME/Music\"\n");
+    if (tracks == 0)
+        return;
+    const QString folder = home + QStringLiteral("/Music/Lyrio/Album/Artist");
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < tracks; ++i) {
+        const QString path = folder + QStringLiteral("/%1.wav").arg(i, 6, 10, QLatin1Char('0'));
+        if (::link(audio.toLocal8Bit().constData(), path.toLocal8Bit().constData()) != 0)
+            QFile::copy(audio, path);
+        paths.append(path);
+    }
+    QSettings settings(home + QStringLiteral("/.config/Lyrio/Lyrio.conf"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("libraryPaths"), paths);
+}
+
+double runOnce(const QString& self, const QString& home)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    if (!environment.contains(QStringLiteral("DISPLAY")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 started = monotonicNs();
+    process.start(self, {QStringLiteral("--child")});
+    process.waitForFinished(60000);
+    const qint64 painted = process.readAllStandardOutput().trimmed().toLongLong();
+    return painted > 0 ? double(painted - started) / 1e6 : -1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+        return child(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
+    QTemporaryDir scratch;
+    const QString audio = writeSilence(scratch.path());
+    for (const int tracks : {0, 20000}) {
+        QTemporaryDir home;
+        prepareHome(home.path(), tracks, audio);
+        QList<double> figures;
+        runOnce(QCoreApplication::applicationFilePath(), home.path()); // warms the file cache
+        for (int i = 0; i < runs; ++i)
+            figures.append(runOnce(QCoreApplication::applicationFilePath(), home.path()));
+        std::sort(figures.begin(), figures.end());
+        std::printf("first frame, %6d saved tracks: min %.0f ms, median %.0f ms, max %.0f ms (%d runs)\n", tracks,
+                    figures.first(), figures.at(figures.size() / 2), figures.last(), runs);
+    }
+    return 0;
+}
