@@ -3,9 +3,9 @@
 #include "import/choosefiles.h"
 #include "media/mediastore.h"
 #include "platform/decodingfileplayer.h"
+#include "ui/firstpaint.h"
 #include "ui/openedfiles.h"
 
-#include <QTimer>
 
 namespace lyrio {
 
@@ -32,10 +32,10 @@ LyrioApp::~LyrioApp()
 
 void LyrioApp::start()
 {
+    // Once the window is on screen, so its first frame never waits for the
+    // saved library.
+    afterFirstPaint(m_window.get(), [this] { restoreOnce(); });
     m_window->show();
-    // Once the window has been shown and painted, so the first frame never
-    // waits for the saved library.
-    QTimer::singleShot(0, m_window.get(), [this] { restoreOnce(); });
 }
 
 void LyrioApp::open(const QList<QUrl>& urls)

@@ -5,6 +5,7 @@
 // monotonic time of its first painted frame and exits.
 //   bench_startup [RUNS]
 #include "lyrioapp.h"
+#include "ui/firstpaint.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,27 +31,6 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Notes the end of the first paint of the window, once the event loop has
-// finished that turn (the frame has then been handed to the platform).
-class FirstFrame : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            QTimer::singleShot(0, [] {
-                std::printf("%lld\n", static_cast<long long>(monotonicNs()));
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
-        }
-        return false;
-    }
-
-private:
-    bool m_seen = false;
-};
-
 int child(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -58,8 +38,11 @@ int child(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Lyrio"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     lyrio::LyrioApp lyrio;
-    FirstFrame firstFrame;
-    lyrio.window().installEventFilter(&firstFrame);
+    lyrio::afterFirstPaint(&lyrio.window(), [] {
+        std::printf("%lld\n", static_cast<long long>(monotonicNs()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
     lyrio.start();
     return QApplication::exec();
 }
