@@ -12,7 +12,7 @@ packages=(
   libssl-dev
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg sox lame imagemagick pulseaudio pulseaudio-utils xvfb xauth
+  ffmpeg sox lame imagemagick pulseaudio pulseaudio-utils xvfb xauth python3-mutagen
   clang libclang-rt-14-dev
   qt6-image-formats-plugins ccache
 )
