@@ -14,9 +14,9 @@ namespace lyrio {
 
 namespace {
 
-// Room for the first frames at any bit rate.
-constexpr long firstBlockSize = 8192;
-constexpr long blockSize = 64 * 1024;
+// Room for the first frames at any bit rate; also the unit in which the
+// file is read, small as most files need one or two blocks.
+constexpr long blockSize = 8192;
 constexpr long headerSize = 4;
 // The longest frame of any layer, version and rate (Layer II at 160 kbit/s
 // and 8 kHz, padded).
@@ -196,7 +196,7 @@ std::optional<double> playableMpegSeconds(TagLib::MPEG::File& file)
     // The frames almost always follow the ID3v2 tag at the start; TagLib's
     // own search, which reads more, is the fallback.
     long first = file.hasID3v2Tag() ? long(file.ID3v2Tag()->header()->completeTagSize()) : 0;
-    qsizetype found = firstMpegFrame(bytes.at(first, firstBlockSize));
+    qsizetype found = firstMpegFrame(bytes.at(first, blockSize));
     if (found < 0) {
         first = file.firstFrameOffset();
         found = 0;
@@ -204,7 +204,7 @@ std::optional<double> playableMpegSeconds(TagLib::MPEG::File& file)
             return std::nullopt;
     }
     first += long(found);
-    QByteArrayView block = bytes.at(first, firstBlockSize);
+    QByteArrayView block = bytes.at(first, blockSize);
     const std::optional<MpegFrameHeader> stream = parseMpegFrameHeader(block);
     if (!stream)
         return std::nullopt;
@@ -213,7 +213,7 @@ std::optional<double> playableMpegSeconds(TagLib::MPEG::File& file)
     if (block.size() >= stream->length)
         info = parseMpegStreamInfo(*stream, block.first(stream->length));
     const long audio = info ? first + stream->length : first;
-    block = bytes.at(audio, firstBlockSize);
+    block = bytes.at(audio, blockSize);
     if (!mpegFramesArePlayable(block))
         return std::nullopt;
     const MpegFrameHeader audioStream = *parseMpegFrameHeader(block);
