@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto header = lyrio::parseMpegFrameHeader(bytes.sliced(first));
         if (!header || header->samplesPerFrame() <= 0 || header->meanLength() <= 0)
             __builtin_trap();
-        (void)lyrio::parseMpegStreamInfo(*header, bytes.sliced(first, std::min(bytes.size() - first, qsizetype(header->length))));
+        (void)lyrio::parseMpegStreamInfo(
+            *header, bytes.sliced(first, std::min(bytes.size() - first, qsizetype(header->length))));
     }
     if (lyrio::trailingTagSize(bytes) < 0)
         __builtin_trap();

@@ -114,8 +114,7 @@ std::optional<TagFacts> probeAudio(const QString& path)
     const AVStream* stream = container->streams[index];
     const std::unique_ptr<AVCodecContext, Release> codec(avcodec_alloc_context3(decoder));
     if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0
-        || avcodec_open2(codec.get(), decoder, nullptr) < 0
-        || !firstFrameDecodes(*container, index, *codec))
+        || avcodec_open2(codec.get(), decoder, nullptr) < 0 || !firstFrameDecodes(*container, index, *codec))
         return std::nullopt;
     const std::optional<double> seconds = streamSeconds(*container, *stream);
     if (!seconds)

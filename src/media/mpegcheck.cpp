@@ -56,8 +56,8 @@ public:
         return block.sliced(from, std::min(qsizetype(size), block.size() - from));
     }
 
-    [[nodiscard]] std::optional<MpegFrameHeader> frameAt(long offset, const MpegFrameHeader& stream,
-        bool backwards = false)
+    [[nodiscard]] std::optional<MpegFrameHeader> frameAt(
+        long offset, const MpegFrameHeader& stream, bool backwards = false)
     {
         const QByteArrayView bytes = at(offset, headerSize, backwards);
         if (bytes.size() < headerSize || uint8_t(bytes[0]) != 0xFF)
@@ -117,8 +117,9 @@ long audioEnd(FileBytes& bytes, long audio)
 }
 
 // The frames of a constant bit rate from the first audio frame to the last
-// one (which counts when cut short after its side information); nothing unless the frames at both ends agree on one bit rate and the
-// last one lies where that rate puts a frame.
+// one, which counts when cut short after its side information; nothing
+// unless the frames at both ends agree on one bit rate and the last one lies
+// where that rate puts a frame.
 std::optional<int64_t> constantRateFrames(FileBytes& bytes, const MpegFrameHeader& stream, long audio)
 {
     for (long offset = audio, checked = 0; checked < 4; ++checked) {

@@ -193,8 +193,8 @@ std::optional<TagFacts> readTagLibFacts(const QString& path, const QString& exte
         // RIFF INFO list.
         const TagLib::ID3v2::Tag* id3 = file.hasID3v2Tag() ? file.ID3v2Tag() : nullptr;
         if (file.isValid())
-            facts = containerFacts(
-                file, path, { id3, file.hasInfoTag() ? file.InfoTag() : nullptr }, isWholeRf64(file));
+            facts
+                = containerFacts(file, path, { id3, file.hasInfoTag() ? file.InfoTag() : nullptr }, isWholeRf64(file));
         if (facts)
             facts->art = firstPicture(id3);
     } else if (extension == QLatin1String("aif") || extension == QLatin1String("aiff")

@@ -138,8 +138,7 @@ TEST_F(ReadTrack, DurationIsThatOfTheAudioPresent)
         if (fields.size() == 2)
             decoded.insert(QString::fromUtf8(fields[0]), fields[1].toDouble());
     }
-    for (const char* name : {
-             "tagged.mp3", "noise.mp3", "short.mp3", "vbr-long.mp3", "vbr-short.mp3",
+    for (const char* name : { "tagged.mp3", "noise.mp3", "short.mp3", "vbr-long.mp3", "vbr-short.mp3",
              "cbr.mp3", // a constant bit rate without a VBR header
              "vbr-noheader.mp3", // a variable bit rate without one
              "trailing-tags.mp3", // an APE and an ID3v2 tag after the audio

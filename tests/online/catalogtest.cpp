@@ -1,5 +1,5 @@
-#include "onlinetestsupport.h"
 #include "online/boundedfetch.h"
+#include "onlinetestsupport.h"
 #include "waitfor.h"
 
 #include <QTimer>
