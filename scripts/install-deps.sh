@@ -13,7 +13,7 @@ packages=(
   qt6-svg-dev libqt6svg6
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg sox lame imagemagick pulseaudio pulseaudio-utils xvfb xauth
+  ffmpeg sox lame imagemagick pulseaudio pulseaudio-utils xvfb xauth python3-mutagen
   clang libclang-rt-14-dev
   qt6-image-formats-plugins ccache
   # the window under a real X server: window manager, input, screenshots

@@ -9,10 +9,13 @@
 namespace lyrio {
 
 // The tags of an MP3, M4A, WAV or AIFF file through TagLib: the format's
-// standard title, artist and album fields, its first attached picture and
-// the duration of its audio properties. Nothing when TagLib does not take
-// the file or finds no audio in it (no length or no sample rate), or when
-// an MP3's frames are not playable audio. The
+// standard title, artist and album fields (the values of a multi-valued
+// ID3v2 frame joined with ", "), its first attached picture and the
+// duration of its audio. Nothing when TagLib does not take the file, when
+// an MP3 holds no frame a decoder takes, when an MP4's samples are not all
+// in the file, or when neither TagLib nor the player's decoder finds audio
+// in it. An MP3's duration is that of its frames present; for the others,
+// TagLib's, or the decoder's where TagLib finds no audio properties. The
 // extension, in lower case, picks the format. Any thread.
 [[nodiscard]] std::optional<TagFacts> readTagLibFacts(const QString& path, const QString& extension);
 

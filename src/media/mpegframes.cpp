@@ -1,5 +1,8 @@
 #include "media/mpegframes.h"
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -50,8 +53,23 @@ private:
 // Whether what follows the last frame ends the stream: nothing, or a tag.
 bool endsStream(QByteArrayView rest)
 {
-    return rest.size() < headerSize || rest.startsWith("TAG") || rest.startsWith("APETAGEX")
-        || rest.startsWith("LYRICS");
+    return rest.size() < headerSize || startsWithTag(rest);
+}
+
+uint32_t bigEndian(QByteArrayView bytes, qsizetype at, int size = 4)
+{
+    uint32_t value = 0;
+    for (qsizetype i = at; i < at + size; ++i)
+        value = (value << 8) | (i < bytes.size() ? uint8_t(bytes[i]) : 0U);
+    return value;
+}
+
+uint32_t littleEndian(QByteArrayView bytes, qsizetype at)
+{
+    uint32_t value = 0;
+    for (qsizetype i = at + 3; i >= at; --i)
+        value = (value << 8) | (i < bytes.size() ? uint8_t(bytes[i]) : 0U);
+    return value;
 }
 
 int sideInfoSize(const MpegFrameHeader& header)
@@ -62,6 +80,12 @@ int sideInfoSize(const MpegFrameHeader& header)
 }
 
 } // namespace
+
+int mpegFrameHeadSize(const MpegFrameHeader& header)
+{
+    const int head = int(headerSize) + (header.protectedByCrc ? 2 : 0);
+    return header.layer == 3 ? head + sideInfoSize(header) : head;
+}
 
 std::optional<MpegFrameHeader> parseMpegFrameHeader(QByteArrayView bytes)
 {
@@ -86,6 +110,7 @@ std::optional<MpegFrameHeader> parseMpegFrameHeader(QByteArrayView bytes)
         return std::nullopt;
     const int divisor = header.version == 1 ? 1 : header.version == 2 ? 2 : 4;
     header.sampleRate = version1SampleRates[sampleRateIndex] / divisor;
+    header.bitRate = kilobits;
     header.protectedByCrc = ((word >> 16) & 1U) == 0;
     header.mono = ((word >> 6) & 3U) == 3;
     const int padding = int((word >> 9) & 1U);
@@ -97,6 +122,80 @@ std::optional<MpegFrameHeader> parseMpegFrameHeader(QByteArrayView bytes)
     else
         header.length = 144 * bitRate / header.sampleRate + padding;
     return header;
+}
+
+std::optional<MpegStreamInfo> parseMpegStreamInfo(const MpegFrameHeader& header, QByteArrayView frame)
+{
+    constexpr qsizetype vbriOffset = headerSize + 32;
+    MpegStreamInfo info;
+    if (frame.size() >= vbriOffset + 18 && frame.sliced(vbriOffset).startsWith("VBRI")) {
+        info.bytes = bigEndian(frame, vbriOffset + 10);
+        info.frames = bigEndian(frame, vbriOffset + 14);
+        return info;
+    }
+    // Where decoders look: after the side information, a CRC not counted.
+    qsizetype at = header.layer == 3 ? headerSize + sideInfoSize(header) : headerSize;
+    const QByteArrayView tag = frame.sliced(std::min(at, frame.size()));
+    if (!tag.startsWith("Xing") && !tag.startsWith("Info"))
+        return std::nullopt;
+    const uint32_t flags = bigEndian(frame, at + 4);
+    at += 8;
+    if (flags & 1U) {
+        info.frames = bigEndian(frame, at);
+        at += 4;
+    }
+    if (flags & 2U) {
+        info.bytes = bigEndian(frame, at);
+        at += 4;
+    }
+    at += (flags & 4U ? 100 : 0) + (flags & 8U ? 4 : 0);
+    // LAME's extension, also written by FFmpeg's muxer: the encoder's name,
+    // then at byte 21 the delay and padding, twelve bits each.
+    constexpr qsizetype delayOffset = 21;
+    const QByteArrayView encoder = frame.sliced(std::min(at, frame.size()));
+    if (encoder.size() >= delayOffset + 3
+        && (encoder.startsWith("LAME") || encoder.startsWith("Lavf") || encoder.startsWith("Lavc"))) {
+        const uint32_t delays = bigEndian(encoder, delayOffset, 3);
+        info.encoderDelay = int(delays >> 12);
+        info.encoderPadding = int(delays & 0xFFFU);
+    }
+    return info;
+}
+
+qsizetype trailingTagSize(QByteArrayView tail)
+{
+    const qsizetype size = tail.size();
+    constexpr qsizetype id3v1Size = 128;
+    constexpr qsizetype apeFooterSize = 32;
+    constexpr qsizetype id3v2FooterSize = 10;
+    constexpr qsizetype lyricsEndSize = 15; // six digits of size, then "LYRICS200"
+    if (size >= id3v1Size && tail.sliced(size - id3v1Size).startsWith("TAG"))
+        return id3v1Size;
+    if (size >= apeFooterSize && tail.sliced(size - apeFooterSize).startsWith("APETAGEX")) {
+        // The size counts the items and the footer; a flag tells of a header.
+        const qsizetype footer = size - apeFooterSize;
+        const bool hasHeader = (littleEndian(tail, footer + 20) >> 31) != 0;
+        return qsizetype(littleEndian(tail, footer + 12)) + (hasHeader ? apeFooterSize : 0);
+    }
+    if (size >= id3v2FooterSize && tail.sliced(size - id3v2FooterSize).startsWith("3DI")) {
+        const qsizetype footer = size - id3v2FooterSize;
+        qsizetype body = 0;
+        for (qsizetype i = footer + 6; i < footer + 10; ++i)
+            body = (body << 7) | (uint8_t(tail[i]) & 0x7F);
+        return body + 2 * id3v2FooterSize;
+    }
+    if (size >= lyricsEndSize && tail.sliced(size - 9).startsWith("LYRICS200")) {
+        bool ok = false;
+        const qsizetype body = tail.sliced(size - lyricsEndSize, 6).toByteArray().toLongLong(&ok);
+        return ok ? body + lyricsEndSize : 0;
+    }
+    return 0;
+}
+
+bool startsWithTag(QByteArrayView bytes)
+{
+    return bytes.startsWith("TAG") || bytes.startsWith("APETAGEX") || bytes.startsWith("ID3")
+        || bytes.startsWith("LYRICS");
 }
 
 bool mpegSideInfoIsValid(const MpegFrameHeader& header, QByteArrayView frame)

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace lyrio {
 
@@ -70,18 +71,27 @@ OnlineError transferError(const QNetworkReply& reply)
     return OnlineError(OnlineError::network, reply.errorString());
 }
 
-} // namespace
-
-QCoro::Task<QByteArray> fetchBounded(
-    QNetworkAccessManager& manager, QUrl url, FetchOptions options, CancellationToken cancel)
+bool isRedirect(int status)
 {
-    if (cancel.isCancelled())
-        throw OnlineError(OnlineError::cancelled);
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
+// One request of the chain: the body of a final answer, or the address a
+// redirect points to.
+struct Hop {
+    QByteArray body;
+    std::optional<QUrl> redirect;
+};
+
+QCoro::Task<Hop> fetchHop(
+    QNetworkAccessManager& manager, const QUrl& url, const FetchOptions& options, const CancellationToken& cancel)
+{
     QNetworkRequest request(url);
     request.setRawHeader("User-Agent", options.userAgent.toUtf8());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(maxRedirects);
+    // Qt 6.4 sends a request it follows a redirect for a second time on the
+    // same connection: the catalogue would count two requests, outside the
+    // spacing. The chain is followed here instead.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(int(options.transferTimeout.count()));
 
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(manager.get(request));
@@ -114,13 +124,46 @@ QCoro::Task<QByteArray> fetchBounded(
         throw OnlineError(OnlineError::badServerResponse);
     }
     const int code = status.toInt();
+    const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (isRedirect(code) && target.isValid() && transfer.stop == Stop::none) {
+        if (reply->error() != QNetworkReply::NoError)
+            throw transferError(*reply);
+        co_return Hop { {}, url.resolved(target.toUrl()) };
+    }
     if (code == 404)
         throw OnlineError(OnlineError::fileDoesNotExist);
     if (code < 200 || code > 299 || transfer.stop == Stop::tooLarge)
         throw OnlineError(OnlineError::badServerResponse);
     if (reply->error() != QNetworkReply::NoError)
         throw transferError(*reply);
-    co_return transfer.body;
+    co_return Hop { transfer.body, std::nullopt };
+}
+
+} // namespace
+
+bool mayRedirect(const QUrl& from, const QUrl& to)
+{
+    const QString scheme = to.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    return scheme == QLatin1String("http") && from.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+}
+
+QCoro::Task<QByteArray> fetchBounded(
+    QNetworkAccessManager& manager, QUrl url, FetchOptions options, CancellationToken cancel)
+{
+    if (cancel.isCancelled())
+        throw OnlineError(OnlineError::cancelled);
+    for (int redirects = 0;; ++redirects) {
+        Hop hop = co_await fetchHop(manager, url, options, cancel);
+        if (!hop.redirect)
+            co_return hop.body;
+        if (redirects == maxRedirects)
+            throw OnlineError(OnlineError::network, QStringLiteral("The request was redirected too many times."));
+        if (!hop.redirect->isValid() || !mayRedirect(url, *hop.redirect))
+            throw OnlineError(OnlineError::network, QStringLiteral("The request was redirected to an unsafe address."));
+        url = *hop.redirect;
+    }
 }
 
 } // namespace lyrio

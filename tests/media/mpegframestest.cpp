@@ -152,3 +152,82 @@ TEST(MpegFrames, FirstFrameIsOneAnotherFollows)
 }
 
 } // namespace
+
+TEST(MpegFrames, VbrHeadersStateFramesBytesAndEncoderDelays)
+{
+    const std::optional<MpegFrameHeader> stream = parseMpegFrameHeader(silentFrame());
+    ASSERT_TRUE(stream);
+    const auto word = [](uint32_t value) {
+        const char bytes[] { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+        return QByteArray(bytes, 4);
+    };
+    // Xing: after 32 bytes of stereo side information; frames, bytes, TOC,
+    // quality; then LAME's extension with a delay of 576 and padding of 1234.
+    QByteArray xing = header({}) + QByteArray(32, '\0') + "Xing" + word(15) + word(100) + word(41800)
+        + QByteArray(100, '\0') + word(50) + "LAME3.100" + QByteArray(12, '\0');
+    xing += QByteArray("\x24\x04\xD2", 3);
+    xing.resize(417);
+    const std::optional<MpegStreamInfo> lame = parseMpegStreamInfo(*stream, xing);
+    ASSERT_TRUE(lame);
+    EXPECT_EQ(lame->frames, 100U);
+    EXPECT_EQ(lame->bytes, 41800U);
+    EXPECT_EQ(lame->encoderDelay, 576);
+    EXPECT_EQ(lame->encoderPadding, 1234);
+
+    // Info with the frame count alone, no extension.
+    QByteArray info = header({}) + QByteArray(32, '\0') + "Info" + word(1) + word(7);
+    info.resize(417);
+    const std::optional<MpegStreamInfo> counted = parseMpegStreamInfo(*stream, info);
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->frames, 7U);
+    EXPECT_FALSE(counted->bytes);
+    EXPECT_FALSE(counted->encoderDelay);
+
+    // VBRI: 32 bytes after the header, whatever the channels.
+    QByteArray vbri = header({}) + QByteArray(32, '\0') + "VBRI" + QByteArray(6, '\0') + word(5000) + word(12);
+    vbri.resize(417);
+    const std::optional<MpegStreamInfo> fraunhofer = parseMpegStreamInfo(*stream, vbri);
+    ASSERT_TRUE(fraunhofer);
+    EXPECT_EQ(fraunhofer->bytes, 5000U);
+    EXPECT_EQ(fraunhofer->frames, 12U);
+
+    EXPECT_FALSE(parseMpegStreamInfo(*stream, silentFrame()));
+}
+
+TEST(MpegFrames, TagsAtTheEndGiveTheirSizes)
+{
+    const QByteArray audio = silentFrame() + silentFrame();
+    QByteArray id3v1 = "TAG" + QByteArray(125, ' ');
+    // APE: the size counts the items and the 32-byte footer; a flag in the
+    // footer tells of a 32-byte header before the items.
+    const auto apeFooter = [](uint32_t size, bool header) {
+        QByteArray footer = "APETAGEX" + QByteArray(24, '\0');
+        for (int i = 0; i < 4; ++i)
+            footer[12 + i] = char(size >> (8 * i));
+        footer[23] = char(header ? 0x80 : 0);
+        return footer;
+    };
+    const QByteArray apeItems(40, 'i');
+    // ID3v2 with a footer: ten bytes, the size in four 7-bit bytes.
+    const QByteArray id3Body(300, 'b');
+    const QByteArray id3Footer = QByteArray("3DI\x04\x00\x10", 6) + QByteArray("\x00\x00\x02\x2C", 4);
+    const QByteArray lyrics = "LYRICSBEGIN" + QByteArray(20, 'l');
+
+    const struct {
+        const char* name;
+        QByteArray tail;
+        qsizetype size;
+    } cases[] = {
+        { "nothing", audio, 0 },
+        { "ID3v1", audio + id3v1, 128 },
+        { "APE without header", audio + apeItems + apeFooter(72, false), 72 },
+        { "APE with header", audio + QByteArray(32, 'h') + apeItems + apeFooter(72, true), 104 },
+        { "ID3v2 with footer", audio + QByteArray(10, 'h') + id3Body + id3Footer, 320 },
+        { "Lyrics3 v2", audio + lyrics + "000031LYRICS200", 46 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trailingTagSize(c.tail), c.size) << c.name;
+    EXPECT_TRUE(startsWithTag("ID3\x04"));
+    EXPECT_TRUE(startsWithTag("APETAGEX"));
+    EXPECT_FALSE(startsWithTag(silentFrame()));
+}

@@ -6,6 +6,8 @@
 
 #include <taglib/mpegfile.h>
 
+#include <QHash>
+
 using namespace lyrio;
 using namespace lyrio::test;
 
@@ -41,6 +43,12 @@ TEST_F(ReadTrack, ReadsEveryFormatFromItsTags)
         { "tagged.aiff", "Blue in Green", true, jpeg },
         { "tagged.ogg", "Blue in Green", true, jpeg },
         { "alac.m4a", "Lossless", false, {} },
+        // Codecs TagLib does not measure, and RF64: the decoder measures them.
+        { "ac3.m4a", "Blue in Green", true, png },
+        { "eac3.m4a", "Blue in Green", true, {} },
+        { "flac.m4a", "Blue in Green", true, {} },
+        { "opus.m4a", "Blue in Green", true, {} },
+        { "rf64.wav", "Blue in Green", true, {} },
         { "plain.mp3", nullptr, false, {} },
         { "plain.m4a", nullptr, false, {} },
         { "plain.wav", nullptr, false, {} },
@@ -100,7 +108,6 @@ TEST_F(ReadTrack, FilesThatAreNotPlayableAudioGiveNoTrack)
         { "empty.ogg", {} },
         { "text.mp3", "not audio at all\n" },
         { "image.mp3", contents(fixture(QStringLiteral("cover.jpg"))) },
-        { "cut.mp3", mp3.left(3000) },
         { "cut-inside-tag.mp3", mp3.left(200) },
         { "cut.wav", contents(fixture(QStringLiteral("tagged.wav"))).left(100000) },
         { "cut.aiff", contents(fixture(QStringLiteral("tagged.aiff"))).left(100000) },
@@ -111,16 +118,57 @@ TEST_F(ReadTrack, FilesThatAreNotPlayableAudioGiveNoTrack)
     };
     for (const auto& c : written)
         EXPECT_FALSE(read(write(QString::fromUtf8(c.name), c.bytes))) << c.name;
-    // TagLib alone takes these two for audio; decoding their frames and
-    // measuring them against the VBR header refuses them.
-    for (const char* name : { "sync.mp3", "cut.mp3" }) {
-        TagLib::MPEG::File file(QFile::encodeName(path(QString::fromUtf8(name))).constData());
-        EXPECT_TRUE(file.isValid() && file.audioProperties()->lengthInMilliseconds() > 0) << name;
-    }
-    for (const char* name : { "garbage.mp3", "empty.m4a", "text.wav", "truncated.mp3", "headers-only.ogg" })
+    // TagLib alone takes this for audio; decoding its frames refuses it.
+    TagLib::MPEG::File sync(QFile::encodeName(path(QStringLiteral("sync.mp3"))).constData());
+    EXPECT_TRUE(sync.isValid() && sync.audioProperties()->lengthInMilliseconds() > 0);
+    // TagLib measures the last three by their headers alone.
+    for (const char* name : { "garbage.mp3", "empty.m4a", "text.wav", "headers-only.ogg", "no-audio-frame.mp3",
+             "bad-sample-sizes.m4a", "no-media-data.m4a" })
         EXPECT_FALSE(read(place(QString::fromUtf8(name), QString::fromUtf8(name)))) << name;
     EXPECT_FALSE(read(path(QStringLiteral("missing.mp3"))));
     EXPECT_FALSE(Track::read(QUrl(QStringLiteral("https://example.com/a.mp3")), true, MediaStore::root()));
+}
+
+TEST_F(ReadTrack, DurationIsThatOfTheAudioPresent)
+{
+    // Seconds of samples FFmpeg decodes from each fixture.
+    QHash<QString, double> decoded;
+    for (const QByteArray& line : contents(fixture(QStringLiteral("decoded-seconds.txt"))).split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 2)
+            decoded.insert(QString::fromUtf8(fields[0]), fields[1].toDouble());
+    }
+    for (const char* name : { "tagged.mp3", "noise.mp3", "short.mp3", "vbr-long.mp3", "vbr-short.mp3",
+             "cbr.mp3", // a constant bit rate without a VBR header
+             "vbr-noheader.mp3", // a variable bit rate without one
+             "trailing-tags.mp3", // an APE and an ID3v2 tag after the audio
+             "cut-vbr-long.mp3", "cut-vbr-short.mp3", "cut-cbr.mp3", // cut short: played up to the cut
+             "ac3.m4a", "eac3.m4a", "flac.m4a", "opus.m4a", "rf64.wav" }) {
+        const QString file = QString::fromUtf8(name);
+        ASSERT_TRUE(decoded.contains(file)) << name;
+        const std::optional<Track> track = read(place(file, file));
+        ASSERT_TRUE(track) << name;
+        EXPECT_NEAR(track->duration(), decoded[file], decoded[file] * 0.02) << name;
+    }
+    // 8 KB of a 30-second file, which its VBR header declares whole.
+    EXPECT_LT(read(path(QStringLiteral("cut-vbr-long.mp3")))->duration(), 1.0);
+
+    // The first 3,000 bytes of a tagged file: its tags and a few frames.
+    const std::optional<Track> cut
+        = read(write(QStringLiteral("cut.mp3"), contents(fixture(QStringLiteral("tagged.mp3"))).left(3000)));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->title(), blueInGreen);
+    EXPECT_GT(cut->duration(), 0.05);
+    EXPECT_LT(cut->duration(), 0.2);
+}
+
+TEST_F(ReadTrack, ValuesOfOneTextFrameAreNotRunTogether)
+{
+    const std::optional<Track> track = read(place(QStringLiteral("multi-valued.mp3"), QStringLiteral("a.mp3")));
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->title(), QStringLiteral("Part One, Part Two"));
+    EXPECT_EQ(track->artist(), QStringLiteral("Artist A, Artist B"));
+    EXPECT_EQ(track->album(), QStringLiteral("Album, Edition"));
 }
 
 TEST_F(ReadTrack, AlbumFromTheFolderWhenTagsNameNone)

@@ -1,3 +1,4 @@
+#include "online/boundedfetch.h"
 #include "onlinetestsupport.h"
 #include "waitfor.h"
 
@@ -111,7 +112,83 @@ TEST_F(CatalogTest, AbortsAnEndlessBodyOnceItPassesTheLimit)
 TEST_F(CatalogTest, RefusesRedirectsToOtherSchemes)
 {
     server.route(coverPath(releaseA), HttpResponse::redirect("file:///etc/passwd"));
-    EXPECT_TRUE(failureOf(catalog.cover(releaseA)));
+    EXPECT_EQ(failureOf(catalog.cover(releaseA)), OnlineError::network);
+    EXPECT_EQ(server.requests().size(), 1);
+
+    const struct {
+        const char* from;
+        const char* to;
+        bool followed;
+    } cases[] = {
+        { "http://a.org/x", "http://b.org/y", true },
+        { "http://a.org/x", "https://b.org/y", true },
+        { "https://a.org/x", "HTTPS://b.org/y", true },
+        { "https://a.org/x", "http://a.org/x", false },
+        { "http://a.org/x", "file:///etc/passwd", false },
+        { "http://a.org/x", "ftp://a.org/x", false },
+        { "https://a.org/x", "data:text/plain,x", false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mayRedirect(QUrl(QString::fromUtf8(c.from)), QUrl(QString::fromUtf8(c.to))), c.followed)
+            << c.from << " -> " << c.to;
+    }
+}
+
+TEST_F(CatalogTest, FollowsEachRedirectWithOneRequest)
+{
+    // The services keep connections alive: a request sent twice on one
+    // connection reaches the server twice.
+    server.setKeepAlive(true);
+    server.route("/images/front.jpg", HttpResponse::withStatus(200, "cover"));
+    for (const int status : { 301, 302, 303, 307, 308 }) {
+        server.route(coverPath(releaseA), HttpResponse::redirect("/images/front.jpg", status));
+        const qsizetype before = server.requests().size();
+        EXPECT_EQ(await(catalog.cover(releaseA)), QByteArray("cover")) << status;
+        EXPECT_EQ(server.requests().size() - before, 2) << status;
+    }
+
+    // A catalogue address that redirects: both requests within one slot.
+    server.route("/ws/2/release/" + releaseB.toLatin1(),
+        HttpResponse::redirect("/ws/2/release/" + releaseA.toLatin1() + "?inc=recordings&fmt=json", 301));
+    server.route("/ws/2/release/" + releaseA.toLatin1(), HttpResponse::json(releaseAnswer));
+    const qsizetype before = server.requests().size();
+    EXPECT_EQ(await(catalog.release(releaseB)).title, QStringLiteral("Café"));
+    EXPECT_EQ(server.requests().size() - before, 2);
+    EXPECT_EQ(server.requests().last().target, "/ws/2/release/" + releaseA.toLatin1() + "?inc=recordings&fmt=json");
+    EXPECT_EQ(clock.sleepTargets().size(), 1);
+}
+
+TEST_F(CatalogTest, FollowsAtMostTenRedirects)
+{
+    server.route("/images/front.jpg", HttpResponse::withStatus(200, "cover"));
+    for (int hop = 2; hop <= 11; ++hop) {
+        const QByteArray next = hop == 11 ? QByteArray("/images/front.jpg") : "/hop/" + QByteArray::number(hop + 1);
+        server.route("/hop/" + QByteArray::number(hop), HttpResponse::redirect(next, 302));
+    }
+    server.route(coverPath(releaseA), HttpResponse::redirect("/hop/3", 302)); // ten redirects
+    server.route(coverPath(releaseB), HttpResponse::redirect("/hop/2", 302)); // eleven
+    EXPECT_EQ(await(catalog.cover(releaseA)), QByteArray("cover"));
+    EXPECT_EQ(failureOf(catalog.cover(releaseB)), OnlineError::network);
+    EXPECT_EQ(server.requestCount("/images/"), 1);
+}
+
+TEST_F(CatalogTest, SizeLimitAndTimeoutHoldAlongTheRedirects)
+{
+    HttpResponse endlessRedirect = HttpResponse::redirect("/images/front.jpg", 302);
+    endlessRedirect.endless = true;
+    server.route(coverPath(releaseA), endlessRedirect);
+    server.route("/images/front.jpg", HttpResponse::withStatus(200, QByteArray(8'000'001, 'a')));
+    EXPECT_EQ(failureOf(catalog.cover(releaseA)), OnlineError::badServerResponse);
+    EXPECT_EQ(server.requestCount("/images/"), 0);
+    server.route(coverPath(releaseB), HttpResponse::redirect("/images/front.jpg", 302));
+    EXPECT_EQ(failureOf(catalog.cover(releaseB)), OnlineError::badServerResponse);
+
+    Catalog slow { options(300ms) };
+    HttpResponse late = HttpResponse::withStatus(200, "cover");
+    late.delay = 5s;
+    server.route("/images/late.jpg", late);
+    server.route(coverPath(releaseC), HttpResponse::redirect("/images/late.jpg", 307));
+    EXPECT_EQ(failureOf(slow.cover(releaseC)), OnlineError::network);
 }
 
 TEST_F(CatalogTest, TransferErrorsReachTheCaller)

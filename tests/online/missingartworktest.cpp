@@ -40,7 +40,7 @@ protected:
     {
         SettingsStore::setStandard(&standard);
         player.emplace(QUrl::fromLocalFile(QStringLiteral("/managed")), defaults);
-        artwork.emplace(home() + QStringLiteral("/artwork-") + QString::number(++counter));
+        artwork.emplace(home() + QStringLiteral("/missing-artwork-") + QString::number(++counter));
         artwork->setCatalog(&catalog);
         downloads.emplace(*player, *artwork);
         // Albums named in `covers` have one release with a cover; others none.

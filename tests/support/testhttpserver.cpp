@@ -26,6 +26,8 @@ QByteArray reasonPhrase(int status)
         return "Found";
     case 307:
         return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
     case 403:
         return "Forbidden";
     case 404:
@@ -114,40 +116,43 @@ void TestHttpServer::accept()
 
 void TestHttpServer::readRequest(QTcpSocket* socket)
 {
-    if (socket->property("answered").toBool())
-        return;
     QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
-    const qsizetype end = buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-        socket->setProperty("buffer", buffer);
-        return;
-    }
-    socket->setProperty("answered", true);
-    const QList<QByteArray> lines = buffer.left(end).split('\n');
-    HttpRequest request;
-    request.arrived = std::chrono::steady_clock::now();
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    request.method = requestLine.value(0);
-    request.target = requestLine.value(1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines.at(i).indexOf(':');
-        if (colon > 0)
-            request.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
-    }
-    m_requests.append(request);
+    for (qsizetype end; (end = buffer.indexOf("\r\n\r\n")) >= 0;) {
+        const QByteArray head = buffer.left(end);
+        buffer.remove(0, end + 4);
+        if (socket->property("answered").toBool())
+            continue;
+        if (!m_keepAlive)
+            socket->setProperty("answered", true);
+        const QList<QByteArray> lines = head.split('\n');
+        HttpRequest request;
+        request.arrived = std::chrono::steady_clock::now();
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.target = requestLine.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines.at(i).indexOf(':');
+            if (colon > 0)
+                request.headers.insert(
+                    lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+        }
+        m_requests.append(request);
 
-    const auto route = m_routes.constFind(request.path());
-    const HttpResponse response = route == m_routes.cend() ? HttpResponse::withStatus(404) : (*route)(request);
-    if (response.delay.count() > 0)
-        QTimer::singleShot(response.delay, socket, [this, socket, response] { answer(socket, response); });
-    else
-        answer(socket, response);
+        const auto route = m_routes.constFind(request.path());
+        const HttpResponse response = route == m_routes.cend() ? HttpResponse::withStatus(404) : (*route)(request);
+        if (response.delay.count() > 0)
+            QTimer::singleShot(response.delay, socket, [this, socket, response] { answer(socket, response); });
+        else
+            answer(socket, response);
+    }
+    socket->setProperty("buffer", buffer);
 }
 
 void TestHttpServer::answer(QTcpSocket* socket, const HttpResponse& response)
 {
+    const bool keepAlive = m_keepAlive && !response.endless;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
-        + "\r\nConnection: close\r\n";
+        + (keepAlive ? "\r\nConnection: keep-alive\r\n" : "\r\nConnection: close\r\n");
     if (!response.endless)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     for (const auto& [name, value] : response.headers)
@@ -155,7 +160,8 @@ void TestHttpServer::answer(QTcpSocket* socket, const HttpResponse& response)
     socket->write(head + "\r\n");
     if (!response.endless) {
         socket->write(response.body);
-        socket->disconnectFromHost();
+        if (!keepAlive)
+            socket->disconnectFromHost();
         return;
     }
     m_endlessSent = 0;

@@ -26,7 +26,8 @@ struct HttpRequest {
     [[nodiscard]] QByteArray query() const;
 };
 
-// What the server answers. Every answer closes the connection.
+// What the server answers. Every answer closes the connection unless the
+// server keeps connections alive.
 struct HttpResponse {
     int status = 200;
     QList<std::pair<QByteArray, QByteArray>> headers;
@@ -57,6 +58,11 @@ public:
     void route(const QByteArray& path, Handler handler);
     void route(const QByteArray& path, const HttpResponse& response);
 
+    // Answers with "Connection: keep-alive" and reads further requests on the
+    // same connection, as the real services do; requests arriving there
+    // before an answer went out are counted too.
+    void setKeepAlive(bool keepAlive) { m_keepAlive = keepAlive; }
+
     [[nodiscard]] const QList<HttpRequest>& requests() const { return m_requests; }
     [[nodiscard]] qsizetype requestCount(const QByteArray& pathPrefix) const;
     // Body bytes sent by the last endless answer, and whether the client hung
@@ -75,6 +81,7 @@ private:
     QList<HttpRequest> m_requests;
     qint64 m_endlessSent = 0;
     bool m_endlessClosedByClient = false;
+    bool m_keepAlive = false;
 };
 
 } // namespace lyrio::test
