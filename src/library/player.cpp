@@ -2,7 +2,7 @@
 
 #include "model/textorder.h"
 
-
+#include <numeric>
 
 namespace lyrio {
 
@@ -37,8 +37,8 @@ Player::~Player()
 
 void Player::setLibrary(const QList<Track>& library)
 {
-    m_library = library;
-    clearListingCaches();
+    const QList<Track> before = std::exchange(m_library, library);
+    followLibrary(before);
     Q_EMIT libraryChanged();
 }
 
@@ -149,7 +149,8 @@ void Player::setUnavailableCount(int count)
 
 void Player::setNames(const Names& names)
 {
-    m_names = names;
+    const Names before = std::exchange(m_names, names);
+    followNames(before);
     Q_EMIT namesChanged();
 }
 
@@ -214,19 +215,103 @@ void Player::rename(NameField field, const Track& track, const QString& newName)
 
 void Player::rename(NameField field, const QList<Track>& tracks, const QString& newName, bool individualAlbums)
 {
-    auto names = renamed(m_names, field, tracks, newName, individualAlbums, m_library);
+    if (newName.trimmed().isEmpty())
+        return;
+    const auto names = renamedTargets(
+        m_names, field, field == NameField::album && !individualAlbums ? withWholeAlbums(tracks) : tracks, newName);
     if (!names)
         return;
     setNames(*names);
-    clearListingCaches();
     SettingsStore::standard().setData(customNamesKey, m_names.toJson());
+}
+
+QList<Track> Player::withWholeAlbums(const QList<Track>& tracks)
+{
+    // The index knows every track's displayed album: no pass over the
+    // library computing them all again.
+    const TrackIndex& index = indexedLibrary();
+    QSet<AlbumID> albums;
+    QSet<QUrl> given;
+    for (const Track& track : tracks) {
+        albums.insert(displayAlbumID(track));
+        given.insert(track.id());
+    }
+    QList<Track> targets = tracks;
+    for (int position : index.positionsInAlbums(albums)) {
+        const Track& track = index.at(position).track;
+        if (!given.contains(track.id()))
+            targets.append(track);
+    }
+    return targets;
 }
 
 const TrackIndex& Player::indexedLibrary()
 {
     if (!m_index)
-        m_index = buildTrackIndex(m_library, m_names, m_collationLocale);
+        m_index = TrackIndex::build(m_library, m_names, m_collationLocale);
     return *m_index;
+}
+
+void Player::followLibrary(const QList<Track>& before)
+{
+    if (!m_index)
+        return clearListingCaches();
+    // Read the new library as the old one less some tracks, plus tracks
+    // appended: the old tracks that open it, in their old order, are kept.
+    // Imports and removals change the library in just these ways.
+    std::vector<int> newPosition(before.size(), -1);
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (kept < m_library.size() && m_library.at(kept).sharesData(before.at(i)))
+            newPosition[i] = int(kept++);
+    }
+    if (kept == 0 && !before.isEmpty())
+        return clearListingCaches();
+    const bool removed = kept < before.size();
+    std::vector<int> touched;
+    if (removed)
+        touched = m_index->renumber(newPosition);
+    std::vector<int> added(m_library.size() - kept);
+    std::iota(added.begin(), added.end(), int(kept));
+    if (!added.empty()) {
+        const std::vector<int> joined = m_index->append(m_library.sliced(kept), m_names);
+        touched.insert(touched.end(), joined.begin(), joined.end());
+    }
+    if (m_sortedIndex)
+        updateTrackOrder(*m_sortedIndex, *m_index, m_sort, removed ? &newPosition : nullptr, std::move(added));
+    afterIndexChange(touched);
+}
+
+void Player::followNames(const Names& before)
+{
+    if (!m_index)
+        return clearListingCaches();
+    const auto paths = pathsWithOtherNames(before, m_names);
+    if (!paths)
+        return clearListingCaches();
+    const std::vector<int> positions = m_index->positionsOfPaths(*paths);
+    if (positions.empty())
+        return afterIndexChange({});
+    const std::vector<int> touched = m_index->refresh(positions, m_names);
+    if (m_sortedIndex) {
+        // The renamed tracks leave the order and come back under their new names.
+        std::vector<int> newPosition(m_index->size());
+        std::iota(newPosition.begin(), newPosition.end(), 0);
+        for (int p : positions)
+            newPosition[p] = -1;
+        updateTrackOrder(*m_sortedIndex, *m_index, m_sort, &newPosition, positions);
+    }
+    afterIndexChange(touched);
+}
+
+void Player::afterIndexChange(const std::vector<int>& touchedAlbums)
+{
+    if (m_albumOrder)
+        updateAlbumOrder(*m_albumOrder, *m_index, m_albumSort, touchedAlbums);
+    // The last filter's matches are positions of the index as it was.
+    m_lastMatches.clear();
+    m_lastFoldedQuery.clear();
+    clearVisibleCaches();
 }
 
 const TrackList& Player::tracks()
