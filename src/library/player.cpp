@@ -46,6 +46,7 @@ void Player::setSort(TrackSort sort)
 {
     m_sort = sort;
     m_sortedIndex.reset();
+    m_albumTracks.clear();
     clearVisibleCaches();
     m_libraryDefaults.setText(sortKeyName, storedText(sort));
     Q_EMIT sortChanged();
@@ -308,6 +309,10 @@ void Player::afterIndexChange(const std::vector<int>& touchedAlbums)
 {
     if (m_albumOrder)
         updateAlbumOrder(*m_albumOrder, *m_index, m_albumSort, touchedAlbums);
+    for (int group : touchedAlbums) {
+        if (group < int(m_albumTracks.size()))
+            m_albumTracks[group].reset();
+    }
     // The last filter's matches are positions of the index as it was.
     m_lastMatches.clear();
     m_lastFoldedQuery.clear();
@@ -321,6 +326,7 @@ const TrackList& Player::tracks()
     const auto& index = indexedLibrary();
     if (!m_sortedIndex) {
         m_sortedIndex = sortTrackIndex(index, m_sort);
+        m_albumTracks.clear();
         m_lastMatches.clear();
         m_lastFoldedQuery.clear();
     }
@@ -349,8 +355,36 @@ const QList<Album>& Player::albums()
     static_cast<void>(tracks()); // fills m_visibleIndices
     if (!m_albumOrder)
         m_albumOrder = sortAlbumGroups(*m_index, m_albumSort);
-    m_visibleAlbums = groupAlbums(*m_index, m_visibleIndices, *m_albumOrder);
+    m_visibleAlbums = m_query.isEmpty() ? unfilteredAlbums() : groupAlbums(*m_index, m_visibleIndices, *m_albumOrder);
     return *m_visibleAlbums;
+}
+
+QList<Album> Player::unfilteredAlbums()
+{
+    const TrackIndex& index = *m_index;
+    m_albumTracks.resize(index.albumGroups().size());
+    std::vector<char> missing(m_albumTracks.size(), 0);
+    bool anyMissing = false;
+    for (int group : *m_albumOrder) {
+        if (!m_albumTracks[group]) {
+            m_albumTracks[group].emplace().reserve(index.albumGroups()[group].size);
+            missing[group] = 1;
+            anyMissing = true;
+        }
+    }
+    // One pass over the sorted order gathers the tracks of every album
+    // that changed, each in track order.
+    for (size_t i = 0; anyMissing && i < m_sortedIndex->size(); ++i) {
+        const int position = (*m_sortedIndex)[i];
+        const int group = index.groupAt(position);
+        if (missing[group])
+            m_albumTracks[group]->append(index.at(position).track);
+    }
+    QList<Album> albums;
+    albums.reserve(qsizetype(m_albumOrder->size()));
+    for (int group : *m_albumOrder)
+        albums.append(Album{index.albumOf(group).displayAlbum, *m_albumTracks[group]});
+    return albums;
 }
 
 QString Player::sortKey(const Track& track) const
@@ -368,6 +402,7 @@ void Player::clearListingCaches()
     m_index.reset();
     m_albumOrder.reset();
     m_sortedIndex.reset();
+    m_albumTracks.clear();
     clearVisibleCaches();
 }
 

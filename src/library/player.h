@@ -209,6 +209,7 @@ private:
     void followLibrary(const QList<Track>& before);
     void followNames(const Names& before);
     void afterIndexChange(const std::vector<int>& touchedAlbums);
+    [[nodiscard]] QList<Album> unfilteredAlbums();
     // The library tracks displayed in the given tracks' albums, after them.
     [[nodiscard]] QList<Track> withWholeAlbums(const QList<Track>& tracks);
 
@@ -249,6 +250,10 @@ private:
     std::optional<TrackList> m_visibleTracks;
     std::optional<QList<Album>> m_visibleAlbums;
     std::optional<std::vector<int>> m_albumOrder; // album groups by albumSort
+    // By album group: its tracks in track order, as the last unfiltered album
+    // listing held them, kept until a change touches the group. Rebuilding
+    // 10,000 albums costs a reference per album, not one per track.
+    std::vector<std::optional<QList<Track>>> m_albumTracks;
     QList<int> m_visibleIndices; // library positions of m_visibleTracks
     // The last filter, so a query that extends it only searches its matches.
     QString m_lastFoldedQuery;

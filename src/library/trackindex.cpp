@@ -42,7 +42,6 @@ Entry indexedTrack(const Track& track, const Names& names, const QCollator& coll
                          + foldForSearch(album) + searchTrackSeparator;
     return Entry{IndexedTrack{track,
                      track.path(),
-                     qHash(track.path()),
                      title,
                      artist,
                      album,
@@ -50,7 +49,7 @@ Entry indexedTrack(const Track& track, const Names& names, const QCollator& coll
                      collator.sortKey(title),
                      keys.key(artist),
                      keys.key(album)},
-        std::move(searchText)};
+        std::move(searchText), qHash(track.path())};
 }
 
 void markTouched(std::vector<int>& touched, int group)
@@ -117,18 +116,22 @@ void TrackIndex::place(int position, Indexed entry, std::vector<int>& touched)
     if (group.size == 0 || (group.first >= 0 && position < group.first))
         group.first = position;
     ++group.size;
-    entry.track.albumGroup = *it;
     markTouched(touched, *it);
     m_corpus.add(position, entry.searchText);
-    if (position == size())
-        m_tracks.push_back(std::move(entry.track));
-    else
-        m_tracks[position] = std::move(entry.track);
+    if (position == size()) {
+        m_tracks.push_back(std::make_unique<IndexedTrack>(std::move(entry.track)));
+        m_pathHash.push_back(entry.pathHash);
+        m_groupAt.push_back(*it);
+    } else {
+        *m_tracks[position] = std::move(entry.track);
+        m_pathHash[position] = entry.pathHash;
+        m_groupAt[position] = *it;
+    }
 }
 
 void TrackIndex::leaveGroup(int position, std::vector<int>& touched)
 {
-    const int number = m_tracks[position].albumGroup;
+    const int number = m_groupAt[position];
     AlbumGroup& group = m_groups[number];
     --group.size;
     if (group.first == position)
@@ -147,7 +150,7 @@ void TrackIndex::findFirstTracks(const std::vector<int>& groups)
         }
     }
     for (int p = 0; missing > 0 && p < size(); ++p) {
-        const int g = m_tracks[p].albumGroup;
+        const int g = m_groupAt[p];
         if (unknown[g]) {
             unknown[g] = 0;
             m_groups[g].first = p;
@@ -161,8 +164,11 @@ std::vector<int> TrackIndex::append(const QList<Track>& tracks, const Names& nam
     std::vector<Indexed> entries = indexed(tracks.constData(), tracks.size(), names);
     std::vector<int> touched;
     const int start = size();
-    if (start == 0)
+    if (start == 0) {
         m_tracks.reserve(entries.size());
+        m_pathHash.reserve(entries.size());
+        m_groupAt.reserve(entries.size());
+    }
     for (size_t i = 0; i < entries.size(); ++i)
         place(start + int(i), std::move(entries[i]), touched);
     return touched;
@@ -173,12 +179,17 @@ std::vector<int> TrackIndex::renumber(const std::vector<int>& newPosition)
     std::vector<int> touched;
     int kept = 0;
     for (int p = 0; p < size(); ++p) {
-        if (newPosition[p] < 0)
+        if (newPosition[p] < 0) {
             leaveGroup(p, touched);
-        else if (kept++ != p)
+        } else if (kept++ != p) {
             m_tracks[kept - 1] = std::move(m_tracks[p]);
+            m_pathHash[kept - 1] = m_pathHash[p];
+            m_groupAt[kept - 1] = m_groupAt[p];
+        }
     }
     m_tracks.erase(m_tracks.begin() + kept, m_tracks.end());
+    m_pathHash.resize(kept);
+    m_groupAt.resize(kept);
     for (AlbumGroup& group : m_groups) {
         if (group.first >= 0)
             group.first = newPosition[group.first];
@@ -196,7 +207,7 @@ std::vector<int> TrackIndex::refresh(const std::vector<int>& positions, const Na
     for (int p : positions) {
         leaveGroup(p, touched);
         m_corpus.drop(p);
-        tracks.append(m_tracks[p].track);
+        tracks.append(m_tracks[p]->track);
     }
     std::vector<Indexed> entries = indexed(tracks.constData(), tracks.size(), names);
     for (size_t i = 0; i < entries.size(); ++i)
@@ -214,8 +225,7 @@ std::vector<int> TrackIndex::positionsOfPaths(const QSet<QString>& paths) const
     std::sort(hashes.begin(), hashes.end());
     std::vector<int> positions;
     for (int p = 0; p < size(); ++p) {
-        const IndexedTrack& t = m_tracks[p];
-        if (std::binary_search(hashes.begin(), hashes.end(), t.pathHash) && paths.contains(t.path))
+        if (std::binary_search(hashes.begin(), hashes.end(), m_pathHash[p]) && paths.contains(m_tracks[p]->path))
             positions.push_back(p);
     }
     return positions;
@@ -234,7 +244,7 @@ std::vector<int> TrackIndex::positionsInAlbums(const QSet<AlbumID>& albums) cons
     }
     std::vector<int> positions;
     for (int p = 0; any && p < size(); ++p) {
-        if (wanted[m_tracks[p].albumGroup])
+        if (wanted[m_groupAt[p]])
             positions.push_back(p);
     }
     return positions;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLocale>
 
+#include <memory>
 #include <vector>
 
 namespace lyrio {
@@ -20,7 +21,6 @@ namespace lyrio {
 struct IndexedTrack {
     Track track;
     QString path;
-    size_t pathHash = 0; // qHash(path): finds a track by path in one scan
     QString title;
     QString artist;
     QString album;
@@ -28,7 +28,6 @@ struct IndexedTrack {
     QCollatorSortKey titleKey;
     QCollatorSortKey artistKey;
     QCollatorSortKey albumKey;
-    int albumGroup = 0; // the displayed album's group number
 };
 
 // The library's tracks in library order, ready for sorting, searching and
@@ -49,12 +48,13 @@ public:
     // Indexes the whole library; runs on all cores.
     [[nodiscard]] static TrackIndex build(const QList<Track>& library, const Names& names, const QLocale& locale);
 
-    [[nodiscard]] const std::vector<IndexedTrack>& tracks() const { return m_tracks; }
-    [[nodiscard]] const IndexedTrack& at(int position) const { return m_tracks[position]; }
+    [[nodiscard]] const IndexedTrack& at(int position) const { return *m_tracks[position]; }
     [[nodiscard]] int size() const { return int(m_tracks.size()); }
     [[nodiscard]] const std::vector<AlbumGroup>& albumGroups() const { return m_groups; }
+    // The group number of the displayed album of the track at `position`.
+    [[nodiscard]] int groupAt(int position) const { return m_groupAt[position]; }
     // The first track of a non-empty group.
-    [[nodiscard]] const IndexedTrack& albumOf(int group) const { return m_tracks[m_groups[group].first]; }
+    [[nodiscard]] const IndexedTrack& albumOf(int group) const { return at(m_groups[group].first); }
     [[nodiscard]] const SearchCorpus& corpus() const { return m_corpus; }
 
     // Each change answers the album groups whose tracks, first track or
@@ -77,6 +77,7 @@ private:
     struct Indexed {
         IndexedTrack track;
         QString searchText;
+        size_t pathHash;
     };
     [[nodiscard]] std::vector<Indexed> indexed(const Track* tracks, qsizetype count, const Names& names) const;
     void place(int position, Indexed entry, std::vector<int>& touched);
@@ -85,7 +86,13 @@ private:
 
     QLocale m_locale;
     QCollator m_collator; // for the main thread's small updates
-    std::vector<IndexedTrack> m_tracks;
+    // Each record on its own: appending never moves the others, and a
+    // removal closes up pointers rather than records.
+    std::vector<std::unique_ptr<IndexedTrack>> m_tracks;
+    // By position, apart from the large records, so that passes over the
+    // whole library touch little memory: qHash of the path, and the group.
+    std::vector<size_t> m_pathHash;
+    std::vector<int> m_groupAt;
     std::vector<AlbumGroup> m_groups;
     QHash<AlbumID, int> m_groupOf;
     SearchCorpus m_corpus;

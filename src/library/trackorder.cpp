@@ -89,7 +89,6 @@ bool trackLess(const IndexedTrack& a, const IndexedTrack& b, TrackSort sort)
 
 std::vector<int> sortTrackIndex(const TrackIndex& trackIndex, TrackSort sort)
 {
-    const std::vector<IndexedTrack>& index = trackIndex.tracks();
     // Sorting compact entries keeps the common case (the sort field decides)
     // off the large index records.
     struct Entry {
@@ -97,13 +96,13 @@ std::vector<int> sortTrackIndex(const TrackIndex& trackIndex, TrackSort sort)
         int position;
     };
     std::vector<Entry> entries;
-    entries.reserve(index.size());
-    for (int i = 0; i < int(index.size()); ++i)
-        entries.push_back(Entry{&sortField(index[i], sort), i});
+    entries.reserve(trackIndex.size());
+    for (int i = 0; i < trackIndex.size(); ++i)
+        entries.push_back(Entry{&sortField(trackIndex.at(i), sort), i});
     std::sort(entries.begin(), entries.end(), [&](const Entry& ea, const Entry& eb) {
         if (int c = ea.key->compare(*eb.key))
             return c < 0;
-        return tieLess(index[ea.position], index[eb.position]);
+        return tieLess(trackIndex.at(ea.position), trackIndex.at(eb.position));
     });
     std::vector<int> order;
     order.reserve(entries.size());
@@ -195,12 +194,12 @@ QList<Album> groupAlbums(const TrackIndex& index, const QList<int>& visible, con
 {
     std::vector<int> counts(index.albumGroups().size(), 0);
     for (int i : visible)
-        ++counts[index.at(i).albumGroup];
+        ++counts[index.groupAt(i)];
     std::vector<QList<Track>> members(counts.size());
     for (size_t g = 0; g < counts.size(); ++g)
         members[g].reserve(counts[g]);
     for (int i : visible)
-        members[index.at(i).albumGroup].append(index.at(i).track);
+        members[index.groupAt(i)].append(index.at(i).track);
 
     QList<Album> albums;
     for (int g : albumOrder) {
