@@ -10,6 +10,13 @@ namespace {
 const QString sortKeyName = QStringLiteral("sort");
 const QString albumSortKeyName = QStringLiteral("albumSort");
 const QString customNamesKey = QStringLiteral("customNames");
+
+// Whether two tracks are copies of one value, not merely equal ones: copies
+// share their fields, so a field of both is at one address.
+bool sameValue(const Track& a, const Track& b)
+{
+    return &a.path() == &b.path();
+}
 } // namespace
 
 Player::Player(QUrl importRoot, SettingsStore& libraryDefaults, QObject* parent)
@@ -263,7 +270,7 @@ void Player::followLibrary(const QList<Track>& before)
     std::vector<int> newPosition(before.size(), -1);
     qsizetype kept = 0;
     for (qsizetype i = 0; i < before.size(); ++i) {
-        if (kept < m_library.size() && m_library.at(kept).sharesData(before.at(i)))
+        if (kept < m_library.size() && sameValue(m_library.at(kept), before.at(i)))
             newPosition[i] = int(kept++);
     }
     if (kept == 0 && !before.isEmpty())

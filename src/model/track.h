@@ -32,10 +32,6 @@ public:
     [[nodiscard]] double duration() const { return d->duration; }
     [[nodiscard]] const ArtworkRef& art() const { return d->art; }
 
-    // Whether both are copies of one value (not merely equal ones): a cheap
-    // test that a track in a list was left alone.
-    [[nodiscard]] bool sharesData(const Track& other) const { return d == other.d; }
-
     [[nodiscard]] AlbumID albumID() const { return AlbumID(d->artist, d->album); }
     // Upper-cased file-name extension ("MP3"); empty without one.
     [[nodiscard]] QString format() const;

@@ -165,7 +165,7 @@ protected:
             return;
         // Same values, not only same paths.
         for (qsizetype i = 0; i < fresh.tracks().size(); ++i)
-            ASSERT_TRUE(player().tracks().at(i).sharesData(fresh.tracks().at(i)));
+            ASSERT_EQ(&player().tracks().at(i).path(), &fresh.tracks().at(i).path());
     }
 
     std::mt19937 m_random{20261216};
