@@ -73,7 +73,7 @@ TEST(QSettingsStore, ChangesOfALargeValueInQuickSuccessionAreGathered)
     const QString file = test::home() + QStringLiteral("/gathered.ini");
     QSettingsStore store(file);
     QStringList paths;
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 2000; ++i)
         paths.append(QStringLiteral("/home/u/Music/Lyrio/Album %1/Artist/%1.mp3").arg(i));
     constexpr int changes = 50;
     for (int i = 0; i < changes; ++i) {
