@@ -17,7 +17,8 @@ struct BenchSession {
     }
 
     // Runs the event loop until the import run has ended.
-    void waitForImports()
+    void waitForImports() { waitForImports(player); }
+    static void waitForImports(Player& player)
     {
         QEventLoop loop;
         QObject::connect(&player, &Player::importingChanged, &loop, [&] {

@@ -1,6 +1,8 @@
 // Listing a synthetic library of 100,000 tracks in 10,000 albums with mixed-
 // script names: sorting after a change of the sort key, filtering after a
-// keystroke, regrouping after a change of the album sort.
+// keystroke, regrouping after a change of the album sort, and bringing the
+// listings up to date after renames, an appended import chunk and a
+// removal (goal: at most 16 ms each).
 #include "library/player.h"
 #include "model/textorder.h"
 #include "platform/memorysettingsstore.h"
@@ -157,6 +159,125 @@ void BM_AlbumSortChange(benchmark::State& state)
     }
 }
 
+// --- Changes of a listed library: the main thread's time from the change
+// until both listings are ready again, as the window asks for them.
+
+void listingReady(Player& player)
+{
+    benchmark::DoNotOptimize(player.tracks().size());
+    benchmark::DoNotOptimize(player.albums().size());
+}
+
+Player& listedPlayer()
+{
+    Player& player = fixture().player;
+    player.setQuery(QString());
+    player.setSort(TrackSort::title);
+    player.setAlbumSort(AlbumSort::title);
+    listingReady(player);
+    return player;
+}
+
+// The tracks of the album at `album` in the synthetic library.
+QList<Track> albumTracks(const Player& player, int album)
+{
+    constexpr int perAlbum = trackCount / albumCount;
+    return player.library().mid(qsizetype(album) * perAlbum, perAlbum);
+}
+
+// The floor of every change: the visible tracks and albums built again
+// from an index and orders that are up to date.
+void BM_VisibleListingsOnly(benchmark::State& state)
+{
+    Player& player = listedPlayer();
+    for (auto _ : state) {
+        player.clearVisibleCaches();
+        listingReady(player);
+    }
+}
+
+void BM_RenameTrack(benchmark::State& state)
+{
+    Player& player = listedPlayer();
+    const Track track = player.library().at(trackCount / 2);
+    int flip = 0;
+    for (auto _ : state) {
+        player.rename(NameField::title, track, ++flip % 2 ? QStringLiteral("Renamed") : track.title());
+        listingReady(player);
+    }
+}
+
+void BM_RenameAlbum(benchmark::State& state)
+{
+    Player& player = listedPlayer();
+    // One track given: the rename extends to its displayed album.
+    const Track track = player.library().at(trackCount / 3);
+    int flip = 0;
+    for (auto _ : state) {
+        player.rename(NameField::album, track, ++flip % 2 ? QStringLiteral("Renamed Album") : track.album());
+        listingReady(player);
+    }
+}
+
+void BM_RenameArtistOf50Albums(benchmark::State& state)
+{
+    Player& player = listedPlayer();
+    QList<Track> tracks;
+    for (int album = 0; album < 50; ++album)
+        tracks += albumTracks(player, album * 7);
+    int flip = 0;
+    for (auto _ : state) {
+        player.rename(NameField::artist, tracks,
+                      ++flip % 2 ? QStringLiteral("Renamed Artist") : QStringLiteral("Another Artist"));
+        listingReady(player);
+    }
+}
+
+void BM_AppendChunkOf32(benchmark::State& state)
+{
+    Player& player = listedPlayer();
+    const QList<Track> library = player.library();
+    int chunk = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<Track> added;
+        for (int i = 0; i < 32; ++i) {
+            added.append(Track(QUrl::fromLocalFile(QStringLiteral("/home/u/Music/Lyrio/new/%1/%2.mp3").arg(chunk).arg(i)),
+                               QStringLiteral("New Song %1").arg(i), QStringLiteral("New Artist %1").arg(chunk % 7),
+                               QStringLiteral("New Album %1").arg(chunk), 200, nullptr));
+        }
+        ++chunk;
+        const QList<Track> grown = library + added;
+        state.ResumeTiming();
+        player.setLibrary(grown);
+        listingReady(player);
+        state.PauseTiming();
+        player.setLibrary(library);
+        listingReady(player);
+        state.ResumeTiming();
+    }
+}
+
+void BM_RemoveTenTracks(benchmark::State& state)
+{
+    Player& player = listedPlayer();
+    const QList<Track> library = player.library();
+    std::mt19937 random(7);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<Track> kept = library;
+        for (int i = 0; i < 10; ++i)
+            kept.removeAt(std::uniform_int_distribution<qsizetype>(0, kept.size() - 1)(random));
+        state.ResumeTiming();
+        player.setLibrary(kept);
+        listingReady(player);
+        state.PauseTiming();
+        player.setLibrary(library);
+        listingReady(player);
+        state.ResumeTiming();
+    }
+}
+
 double allocatedMegabytes()
 {
     return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
@@ -184,6 +305,12 @@ BENCHMARK(BM_BareSortOfPrecomputedKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryTypingOn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlbumSortChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VisibleListingsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenameTrack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenameAlbum)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenameArtistOf50Albums)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AppendChunkOf32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RemoveTenTracks)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IndexMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -52,5 +53,14 @@ class Track;
 [[nodiscard]] std::optional<Names> renamed(const Names& names, NameField field, const QList<Track>& tracks,
                                            const QString& newName, bool individualAlbums,
                                            const QList<Track>& library);
+// The same for an album rename whose tracks the caller extended already, or
+// any other field: every target gets the trimmed name.
+[[nodiscard]] std::optional<Names> renamedTargets(const Names& names, NameField field, const QList<Track>& targets,
+                                                  const QString& newName);
+
+// The paths of the tracks whose overrides differ between two sets of
+// names; absent when the album-level table differs, which may change the
+// names of any track.
+[[nodiscard]] std::optional<QSet<QString>> pathsWithOtherNames(const Names& before, const Names& after);
 
 } // namespace lyrio

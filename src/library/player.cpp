@@ -2,7 +2,7 @@
 
 #include "model/textorder.h"
 
-
+#include <numeric>
 
 namespace lyrio {
 
@@ -10,6 +10,13 @@ namespace {
 const QString sortKeyName = QStringLiteral("sort");
 const QString albumSortKeyName = QStringLiteral("albumSort");
 const QString customNamesKey = QStringLiteral("customNames");
+
+// Whether two tracks are copies of one value, not merely equal ones: copies
+// share their fields, so a field of both is at one address.
+bool sameValue(const Track& a, const Track& b)
+{
+    return &a.path() == &b.path();
+}
 } // namespace
 
 Player::Player(QUrl importRoot, SettingsStore& libraryDefaults, QObject* parent)
@@ -37,8 +44,8 @@ Player::~Player()
 
 void Player::setLibrary(const QList<Track>& library)
 {
-    m_library = library;
-    clearListingCaches();
+    const QList<Track> before = std::exchange(m_library, library);
+    followLibrary(before);
     Q_EMIT libraryChanged();
 }
 
@@ -46,6 +53,7 @@ void Player::setSort(TrackSort sort)
 {
     m_sort = sort;
     m_sortedIndex.reset();
+    m_albumTracks.clear();
     clearVisibleCaches();
     m_libraryDefaults.setText(sortKeyName, storedText(sort));
     Q_EMIT sortChanged();
@@ -149,7 +157,8 @@ void Player::setUnavailableCount(int count)
 
 void Player::setNames(const Names& names)
 {
-    m_names = names;
+    const Names before = std::exchange(m_names, names);
+    followNames(before);
     Q_EMIT namesChanged();
 }
 
@@ -214,19 +223,107 @@ void Player::rename(NameField field, const Track& track, const QString& newName)
 
 void Player::rename(NameField field, const QList<Track>& tracks, const QString& newName, bool individualAlbums)
 {
-    auto names = renamed(m_names, field, tracks, newName, individualAlbums, m_library);
+    if (newName.trimmed().isEmpty())
+        return;
+    const auto names = renamedTargets(
+        m_names, field, field == NameField::album && !individualAlbums ? withWholeAlbums(tracks) : tracks, newName);
     if (!names)
         return;
     setNames(*names);
-    clearListingCaches();
     SettingsStore::standard().setData(customNamesKey, m_names.toJson());
+}
+
+QList<Track> Player::withWholeAlbums(const QList<Track>& tracks)
+{
+    // The index knows every track's displayed album: no pass over the
+    // library computing them all again.
+    const TrackIndex& index = indexedLibrary();
+    QSet<AlbumID> albums;
+    QSet<QUrl> given;
+    for (const Track& track : tracks) {
+        albums.insert(displayAlbumID(track));
+        given.insert(track.id());
+    }
+    QList<Track> targets = tracks;
+    for (int position : index.positionsInAlbums(albums)) {
+        const Track& track = index.at(position).track;
+        if (!given.contains(track.id()))
+            targets.append(track);
+    }
+    return targets;
 }
 
 const TrackIndex& Player::indexedLibrary()
 {
     if (!m_index)
-        m_index = buildTrackIndex(m_library, m_names, m_collationLocale);
+        m_index = TrackIndex::build(m_library, m_names, m_collationLocale);
     return *m_index;
+}
+
+void Player::followLibrary(const QList<Track>& before)
+{
+    if (!m_index)
+        return clearListingCaches();
+    // Read the new library as the old one less some tracks, plus tracks
+    // appended: the old tracks that open it, in their old order, are kept.
+    // Imports and removals change the library in just these ways.
+    std::vector<int> newPosition(before.size(), -1);
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (kept < m_library.size() && sameValue(m_library.at(kept), before.at(i)))
+            newPosition[i] = int(kept++);
+    }
+    if (kept == 0 && !before.isEmpty())
+        return clearListingCaches();
+    const bool removed = kept < before.size();
+    std::vector<int> touched;
+    if (removed)
+        touched = m_index->renumber(newPosition);
+    std::vector<int> added(m_library.size() - kept);
+    std::iota(added.begin(), added.end(), int(kept));
+    if (!added.empty()) {
+        const std::vector<int> joined = m_index->append(m_library.sliced(kept), m_names);
+        touched.insert(touched.end(), joined.begin(), joined.end());
+    }
+    if (m_sortedIndex)
+        updateTrackOrder(*m_sortedIndex, *m_index, m_sort, removed ? &newPosition : nullptr, std::move(added));
+    afterIndexChange(touched);
+}
+
+void Player::followNames(const Names& before)
+{
+    if (!m_index)
+        return clearListingCaches();
+    const auto paths = pathsWithOtherNames(before, m_names);
+    if (!paths)
+        return clearListingCaches();
+    const std::vector<int> positions = m_index->positionsOfPaths(*paths);
+    if (positions.empty())
+        return afterIndexChange({});
+    const std::vector<int> touched = m_index->refresh(positions, m_names);
+    if (m_sortedIndex) {
+        // The renamed tracks leave the order and come back under their new names.
+        std::vector<int> newPosition(m_index->size());
+        std::iota(newPosition.begin(), newPosition.end(), 0);
+        for (int p : positions)
+            newPosition[p] = -1;
+        updateTrackOrder(*m_sortedIndex, *m_index, m_sort, &newPosition, positions);
+    }
+    afterIndexChange(touched);
+}
+
+void Player::afterIndexChange(const std::vector<int>& touchedAlbums)
+{
+    if (m_albumOrder)
+        updateAlbumOrder(*m_albumOrder, *m_index, m_albumSort, touchedAlbums);
+    for (int group : touchedAlbums) {
+        if (group < int(m_albumTracks.size()))
+            m_albumTracks[group].reset();
+    }
+    // The last filter's matches are positions of the index as it was.
+    m_lastMatches.clear();
+    m_lastFoldedQuery.clear();
+    clearVisibleCaches();
 }
 
 const TrackList& Player::tracks()
@@ -236,6 +333,7 @@ const TrackList& Player::tracks()
     const auto& index = indexedLibrary();
     if (!m_sortedIndex) {
         m_sortedIndex = sortTrackIndex(index, m_sort);
+        m_albumTracks.clear();
         m_lastMatches.clear();
         m_lastFoldedQuery.clear();
     }
@@ -264,8 +362,36 @@ const QList<Album>& Player::albums()
     static_cast<void>(tracks()); // fills m_visibleIndices
     if (!m_albumOrder)
         m_albumOrder = sortAlbumGroups(*m_index, m_albumSort);
-    m_visibleAlbums = groupAlbums(*m_index, m_visibleIndices, *m_albumOrder);
+    m_visibleAlbums = m_query.isEmpty() ? unfilteredAlbums() : groupAlbums(*m_index, m_visibleIndices, *m_albumOrder);
     return *m_visibleAlbums;
+}
+
+QList<Album> Player::unfilteredAlbums()
+{
+    const TrackIndex& index = *m_index;
+    m_albumTracks.resize(index.albumGroups().size());
+    std::vector<char> missing(m_albumTracks.size(), 0);
+    bool anyMissing = false;
+    for (int group : *m_albumOrder) {
+        if (!m_albumTracks[group]) {
+            m_albumTracks[group].emplace().reserve(index.albumGroups()[group].size);
+            missing[group] = 1;
+            anyMissing = true;
+        }
+    }
+    // One pass over the sorted order gathers the tracks of every album
+    // that changed, each in track order.
+    for (size_t i = 0; anyMissing && i < m_sortedIndex->size(); ++i) {
+        const int position = (*m_sortedIndex)[i];
+        const int group = index.groupAt(position);
+        if (missing[group])
+            m_albumTracks[group]->append(index.at(position).track);
+    }
+    QList<Album> albums;
+    albums.reserve(qsizetype(m_albumOrder->size()));
+    for (int group : *m_albumOrder)
+        albums.append(Album{index.albumOf(group).displayAlbum, *m_albumTracks[group]});
+    return albums;
 }
 
 QString Player::sortKey(const Track& track) const
@@ -283,6 +409,7 @@ void Player::clearListingCaches()
     m_index.reset();
     m_albumOrder.reset();
     m_sortedIndex.reset();
+    m_albumTracks.clear();
     clearVisibleCaches();
 }
 

@@ -203,6 +203,15 @@ Q_SIGNALS:
 
 private:
     const TrackIndex& indexedLibrary();
+    // Bring the listing caches up to date after a change of the library or
+    // of the names: the index, the sorted order and the album order follow
+    // in small steps; the visible tracks and albums are emptied.
+    void followLibrary(const QList<Track>& before);
+    void followNames(const Names& before);
+    void afterIndexChange(const std::vector<int>& touchedAlbums);
+    [[nodiscard]] QList<Album> unfilteredAlbums();
+    // The library tracks displayed in the given tracks' albums, after them.
+    [[nodiscard]] QList<Track> withWholeAlbums(const QList<Track>& tracks);
 
     QList<Track> m_library;
     TrackSort m_sort = TrackSort::title;
@@ -233,12 +242,18 @@ private:
 
     // Listing caches. The index holds the collation keys and folded texts of
     // the library in library order; it survives changes of the sort key and
-    // the query and is rebuilt only when the library or a name changes.
+    // the query, and follows changes of the library and of the names by
+    // small steps, as the sorted order and the album order do: each is equal
+    // to one built afresh, at a cost in proportion to the change.
     std::optional<TrackIndex> m_index;
     std::optional<std::vector<int>> m_sortedIndex;
     std::optional<TrackList> m_visibleTracks;
     std::optional<QList<Album>> m_visibleAlbums;
     std::optional<std::vector<int>> m_albumOrder; // album groups by albumSort
+    // By album group: its tracks in track order, as the last unfiltered album
+    // listing held them, kept until a change touches the group. Rebuilding
+    // 10,000 albums costs a reference per album, not one per track.
+    std::vector<std::optional<QList<Track>>> m_albumTracks;
     QList<int> m_visibleIndices; // library positions of m_visibleTracks
     // The last filter, so a query that extends it only searches its matches.
     QString m_lastFoldedQuery;

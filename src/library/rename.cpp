@@ -67,14 +67,22 @@ void setOrRemove(QHash<QString, QString>& table, const QString& path, const QStr
 std::optional<Names> renamed(const Names& names, NameField field, const QList<Track>& tracks,
                              const QString& newName, bool individualAlbums, const QList<Track>& library)
 {
+    if (newName.trimmed().isEmpty())
+        return std::nullopt;
+    return renamedTargets(names, field,
+                          field == NameField::album && !individualAlbums ? wholeDisplayedAlbums(names, tracks, library)
+                                                                         : tracks,
+                          newName);
+}
+
+std::optional<Names> renamedTargets(const Names& names, NameField field, const QList<Track>& targets,
+                                    const QString& newName)
+{
     const QString value = newName.trimmed();
     if (value.isEmpty())
         return std::nullopt;
 
     Names result = names;
-    const QList<Track> targets = field == NameField::album && !individualAlbums
-                                     ? wholeDisplayedAlbums(names, tracks, library)
-                                     : tracks;
     if (field == NameField::album && !result.trackAlbums)
         result.trackAlbums.emplace();
     for (const Track& track : targets) {
@@ -91,6 +99,38 @@ std::optional<Names> renamed(const Names& names, NameField field, const QList<Tr
         }
     }
     return result;
+}
+
+namespace {
+
+void addDifferences(const QHash<QString, QString>& a, const QHash<QString, QString>& b, QSet<QString>& paths)
+{
+    if (a.isSharedWith(b))
+        return;
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const auto other = b.constFind(it.key());
+        if (other == b.cend() || *other != *it)
+            paths.insert(it.key());
+    }
+    for (auto it = b.cbegin(); it != b.cend(); ++it) {
+        if (!a.contains(it.key()))
+            paths.insert(it.key());
+    }
+}
+
+} // namespace
+
+std::optional<QSet<QString>> pathsWithOtherNames(const Names& before, const Names& after)
+{
+    if (before.albums != after.albums)
+        return std::nullopt;
+    QSet<QString> paths;
+    addDifferences(before.titles, after.titles, paths);
+    addDifferences(before.artists, after.artists, paths);
+    // An absent table and an empty one name the same.
+    static const QHash<QString, QString> none;
+    addDifferences(before.trackAlbums.value_or(none), after.trackAlbums.value_or(none), paths);
+    return paths;
 }
 
 } // namespace lyrio

@@ -2,7 +2,6 @@
 
 #include "model/textorder.h"
 
-#include <QHash>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -12,10 +11,9 @@ namespace lyrio {
 
 namespace {
 
-// Control characters no name should hold; a query containing one matches
-// nothing, since it could otherwise match across fields or tracks.
-constexpr QChar fieldSeparator = QChar(0x1F);
-constexpr QChar trackSeparator = QChar(0x1E);
+// Below this many tracks, indexing on the calling thread beats starting
+// workers with collators of their own.
+constexpr qsizetype parallelFrom = 256;
 
 // Artists and albums repeat across tracks: one key per distinct text.
 class KeyCache {
@@ -30,204 +28,226 @@ public:
     }
 
 private:
-    QCollator m_collator;
+    const QCollator& m_collator;
     QHash<QString, QCollatorSortKey> m_keys;
 };
 
-struct Indexed {
-    IndexedTrack track;
-    QString searchText;
-};
-
-Indexed indexed(const Track& track, const Names& names, const QCollator& collator, KeyCache& keys)
+template <typename Entry>
+Entry indexedTrack(const Track& track, const Names& names, const QCollator& collator, KeyCache& keys)
 {
     QString title = displayName(names, NameField::title, track);
     QString artist = displayName(names, NameField::artist, track);
     QString album = displayName(names, NameField::album, track);
-    QString searchText = foldForSearch(title) + fieldSeparator + foldForSearch(artist) + fieldSeparator
-                         + foldForSearch(album) + trackSeparator;
-    return Indexed{IndexedTrack{track,
-                        track.path(),
-                        title,
-                        artist,
-                        album,
-                        AlbumID(artist, album),
-                        collator.sortKey(title),
-                        keys.key(artist),
-                        keys.key(album)},
-                   std::move(searchText)};
+    QString searchText = foldForSearch(title) + searchFieldSeparator + foldForSearch(artist) + searchFieldSeparator
+                         + foldForSearch(album) + searchTrackSeparator;
+    return Entry{IndexedTrack{track,
+                     track.path(),
+                     title,
+                     artist,
+                     album,
+                     AlbumID(artist, album),
+                     collator.sortKey(title),
+                     keys.key(artist),
+                     keys.key(album)},
+        std::move(searchText), qHash(track.path())};
+}
+
+void markTouched(std::vector<int>& touched, int group)
+{
+    if (touched.empty() || touched.back() != group)
+        touched.push_back(group);
 }
 
 } // namespace
 
-TrackIndex buildTrackIndex(const QList<Track>& library, const Names& names, const QLocale& locale)
+std::vector<TrackIndex::Indexed> TrackIndex::indexed(const Track* tracks, qsizetype count, const Names& names) const
 {
-    // Split into one contiguous run per core; each worker owns its collator
-    // (QCollator is not shareable across threads) and its key cache.
+    std::vector<Indexed> out;
+    out.reserve(count);
+    if (count < parallelFrom) {
+        KeyCache keys(m_collator);
+        for (qsizetype i = 0; i < count; ++i)
+            out.push_back(indexedTrack<Indexed>(tracks[i], names, m_collator, keys));
+        return out;
+    }
+    // One contiguous run per core; each worker owns its collator (QCollator
+    // is not shareable across threads) and its key cache.
     const int workers = std::max(1, QThread::idealThreadCount());
-    const qsizetype runLength = (library.size() + workers - 1) / workers;
+    const qsizetype runLength = (count + workers - 1) / workers;
     std::vector<std::vector<Indexed>> runs(workers);
     std::vector<int> runNumbers(workers);
     std::iota(runNumbers.begin(), runNumbers.end(), 0);
+    const QLocale locale = m_locale;
     QtConcurrent::blockingMap(runNumbers, [&](int run) {
         const QCollator collator = standardCollator(locale);
         KeyCache keys(collator);
         const qsizetype begin = run * runLength;
-        const qsizetype end = std::min(library.size(), begin + runLength);
-        auto& out = runs[run];
+        const qsizetype end = std::min(count, begin + runLength);
+        auto& entries = runs[run];
         if (begin < end)
-            out.reserve(end - begin);
+            entries.reserve(end - begin);
         for (qsizetype i = begin; i < end; ++i)
-            out.push_back(indexed(library.at(i), names, collator, keys));
+            entries.push_back(indexedTrack<Indexed>(tracks[i], names, collator, keys));
     });
-    TrackIndex index;
-    index.tracks.reserve(library.size());
-    index.searchStart.reserve(library.size() + 1);
-    qsizetype corpusLength = 0;
-    for (const auto& run : runs) {
-        for (const Indexed& entry : run)
-            corpusLength += entry.searchText.size();
-    }
-    index.searchCorpus.reserve(corpusLength);
-    for (auto& run : runs) {
-        for (Indexed& entry : run) {
-            index.searchStart.push_back(index.searchCorpus.size());
-            index.searchCorpus.append(entry.searchText);
-            index.tracks.push_back(std::move(entry.track));
-        }
-    }
-    index.searchStart.push_back(index.searchCorpus.size());
+    for (auto& run : runs)
+        std::move(run.begin(), run.end(), std::back_inserter(out));
+    return out;
+}
 
-    QHash<AlbumID, int> groups;
-    for (int i = 0; i < int(index.tracks.size()); ++i) {
-        IndexedTrack& t = index.tracks[i];
-        auto it = groups.constFind(t.displayAlbum);
-        if (it == groups.cend()) {
-            it = groups.insert(t.displayAlbum, int(index.albumFirstTrack.size()));
-            index.albumFirstTrack.push_back(i);
-        }
-        t.albumGroup = *it;
-    }
+TrackIndex TrackIndex::build(const QList<Track>& library, const Names& names, const QLocale& locale)
+{
+    TrackIndex index;
+    index.m_locale = locale;
+    index.m_collator = standardCollator(locale);
+    static_cast<void>(index.append(library, names));
     return index;
 }
 
-std::vector<int> sortTrackIndex(const TrackIndex& trackIndex, TrackSort sort)
+void TrackIndex::place(int position, Indexed entry, std::vector<int>& touched)
 {
-    const std::vector<IndexedTrack>& index = trackIndex.tracks;
-    const auto field = [sort](const IndexedTrack& t) -> const QCollatorSortKey& {
-        switch (sort) {
-        case TrackSort::title: return t.titleKey;
-        case TrackSort::artist: return t.artistKey;
-        case TrackSort::album: return t.albumKey;
+    auto it = m_groupOf.constFind(entry.track.displayAlbum);
+    if (it == m_groupOf.cend()) {
+        it = m_groupOf.insert(entry.track.displayAlbum, int(m_groups.size()));
+        m_groups.emplace_back();
+    }
+    AlbumGroup& group = m_groups[*it];
+    // A group whose first track left during this change has an unknown
+    // first track; findFirstTracks settles it.
+    if (group.size == 0 || (group.first >= 0 && position < group.first))
+        group.first = position;
+    ++group.size;
+    markTouched(touched, *it);
+    m_corpus.add(position, entry.searchText);
+    if (position == size()) {
+        m_tracks.push_back(std::make_unique<IndexedTrack>(std::move(entry.track)));
+        m_pathHash.push_back(entry.pathHash);
+        m_groupAt.push_back(*it);
+    } else {
+        *m_tracks[position] = std::move(entry.track);
+        m_pathHash[position] = entry.pathHash;
+        m_groupAt[position] = *it;
+    }
+}
+
+void TrackIndex::leaveGroup(int position, std::vector<int>& touched)
+{
+    const int number = m_groupAt[position];
+    AlbumGroup& group = m_groups[number];
+    --group.size;
+    if (group.first == position)
+        group.first = -1;
+    markTouched(touched, number);
+}
+
+void TrackIndex::findFirstTracks(const std::vector<int>& groups)
+{
+    std::vector<char> unknown(m_groups.size(), 0);
+    int missing = 0;
+    for (int g : groups) {
+        if (m_groups[g].first < 0 && m_groups[g].size > 0 && !unknown[g]) {
+            unknown[g] = 1;
+            ++missing;
         }
-        Q_UNREACHABLE();
-    };
-    // Sorting compact entries keeps the common case (the sort field decides)
-    // off the large index records.
-    struct Entry {
-        const QCollatorSortKey* key;
-        int position;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(index.size());
-    for (int i = 0; i < int(index.size()); ++i)
-        entries.push_back(Entry{&field(index[i]), i});
-    std::sort(entries.begin(), entries.end(), [&](const Entry& ea, const Entry& eb) {
-        if (int c = ea.key->compare(*eb.key))
-            return c < 0;
-        const IndexedTrack& a = index[ea.position];
-        const IndexedTrack& b = index[eb.position];
-        if (int c = a.titleKey.compare(b.titleKey))
-            return c < 0;
-        if (int c = a.artistKey.compare(b.artistKey))
-            return c < 0;
-        if (int c = a.albumKey.compare(b.albumKey))
-            return c < 0;
-        return plainTextLess(a.path, b.path);
-    });
-    std::vector<int> order;
-    order.reserve(entries.size());
-    for (const Entry& entry : entries)
-        order.push_back(entry.position);
-    return order;
-}
-
-QString foldQuery(const QString& query)
-{
-    return foldForSearch(query);
-}
-
-std::vector<int> filterTrackIndex(const TrackIndex& index, const std::vector<int>& candidates,
-                                  const QString& foldedQuery)
-{
-    if (foldedQuery.isEmpty()) // a query of combining marks only
-        return candidates;
-    std::vector<int> matches;
-    if (foldedQuery.contains(fieldSeparator) || foldedQuery.contains(trackSeparator))
-        return matches;
-    if (candidates.size() < index.tracks.size()) {
-        for (int i : candidates) {
-            if (index.searchText(i).contains(foldedQuery))
-                matches.push_back(i);
+    }
+    for (int p = 0; missing > 0 && p < size(); ++p) {
+        const int g = m_groupAt[p];
+        if (unknown[g]) {
+            unknown[g] = 0;
+            m_groups[g].first = p;
+            --missing;
         }
-        return matches;
     }
-    // One pass over the corpus; after a hit, go on at the next track.
-    std::vector<char> matched(index.tracks.size(), 0);
-    const QStringView corpus(index.searchCorpus);
-    qsizetype from = 0;
-    while ((from = corpus.indexOf(foldedQuery, from)) >= 0) {
-        const auto next = std::upper_bound(index.searchStart.begin(), index.searchStart.end(), from);
-        matched[next - index.searchStart.begin() - 1] = 1;
-        from = *next;
-    }
-    for (int i : candidates) {
-        if (matched[i])
-            matches.push_back(i);
-    }
-    return matches;
 }
 
-std::vector<int> sortAlbumGroups(const TrackIndex& index, AlbumSort sort)
+std::vector<int> TrackIndex::append(const QList<Track>& tracks, const Names& names)
 {
-    const auto sortField = [sort](const IndexedTrack& t) -> const QCollatorSortKey& {
-        return sort == AlbumSort::artist ? t.artistKey : t.albumKey;
-    };
-    std::vector<int> order(index.albumFirstTrack.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int ga, int gb) {
-        const IndexedTrack& a = index.tracks[index.albumFirstTrack[ga]];
-        const IndexedTrack& b = index.tracks[index.albumFirstTrack[gb]];
-        if (int c = sortField(a).compare(sortField(b)))
-            return c < 0;
-        if (int c = a.albumKey.compare(b.albumKey))
-            return c < 0;
-        if (int c = a.artistKey.compare(b.artistKey))
-            return c < 0;
-        if (a.album != b.album)
-            return plainTextLess(a.album, b.album);
-        return plainTextLess(a.artist, b.artist);
-    });
-    return order;
+    std::vector<Indexed> entries = indexed(tracks.constData(), tracks.size(), names);
+    std::vector<int> touched;
+    const int start = size();
+    if (start == 0) {
+        m_tracks.reserve(entries.size());
+        m_pathHash.reserve(entries.size());
+        m_groupAt.reserve(entries.size());
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        place(start + int(i), std::move(entries[i]), touched);
+    return touched;
 }
 
-QList<Album> groupAlbums(const TrackIndex& index, const QList<int>& visible, const std::vector<int>& albumOrder)
+std::vector<int> TrackIndex::renumber(const std::vector<int>& newPosition)
 {
-    std::vector<int> counts(index.albumFirstTrack.size(), 0);
-    for (int i : visible)
-        ++counts[index.tracks[i].albumGroup];
-    std::vector<QList<Track>> members(counts.size());
-    for (size_t g = 0; g < counts.size(); ++g)
-        members[g].reserve(counts[g]);
-    for (int i : visible)
-        members[index.tracks[i].albumGroup].append(index.tracks[i].track);
-
-    QList<Album> albums;
-    for (int g : albumOrder) {
-        if (!members[g].isEmpty())
-            albums.append(Album{index.tracks[index.albumFirstTrack[g]].displayAlbum, std::move(members[g])});
+    std::vector<int> touched;
+    int kept = 0;
+    for (int p = 0; p < size(); ++p) {
+        if (newPosition[p] < 0) {
+            leaveGroup(p, touched);
+        } else if (kept++ != p) {
+            m_tracks[kept - 1] = std::move(m_tracks[p]);
+            m_pathHash[kept - 1] = m_pathHash[p];
+            m_groupAt[kept - 1] = m_groupAt[p];
+        }
     }
-    return albums;
+    m_tracks.erase(m_tracks.begin() + kept, m_tracks.end());
+    m_pathHash.resize(kept);
+    m_groupAt.resize(kept);
+    for (AlbumGroup& group : m_groups) {
+        if (group.first >= 0)
+            group.first = newPosition[group.first];
+    }
+    m_corpus.renumber(newPosition, kept);
+    findFirstTracks(touched);
+    return touched;
+}
+
+std::vector<int> TrackIndex::refresh(const std::vector<int>& positions, const Names& names)
+{
+    std::vector<int> touched;
+    QList<Track> tracks;
+    tracks.reserve(positions.size());
+    for (int p : positions) {
+        leaveGroup(p, touched);
+        m_corpus.drop(p);
+        tracks.append(m_tracks[p]->track);
+    }
+    std::vector<Indexed> entries = indexed(tracks.constData(), tracks.size(), names);
+    for (size_t i = 0; i < entries.size(); ++i)
+        place(positions[i], std::move(entries[i]), touched);
+    findFirstTracks(touched);
+    return touched;
+}
+
+std::vector<int> TrackIndex::positionsOfPaths(const QSet<QString>& paths) const
+{
+    std::vector<size_t> hashes;
+    hashes.reserve(paths.size());
+    for (const QString& path : paths)
+        hashes.push_back(qHash(path));
+    std::sort(hashes.begin(), hashes.end());
+    std::vector<int> positions;
+    for (int p = 0; p < size(); ++p) {
+        if (std::binary_search(hashes.begin(), hashes.end(), m_pathHash[p]) && paths.contains(m_tracks[p]->path))
+            positions.push_back(p);
+    }
+    return positions;
+}
+
+std::vector<int> TrackIndex::positionsInAlbums(const QSet<AlbumID>& albums) const
+{
+    std::vector<char> wanted(m_groups.size(), 0);
+    bool any = false;
+    for (const AlbumID& album : albums) {
+        const auto it = m_groupOf.constFind(album);
+        if (it != m_groupOf.cend()) {
+            wanted[*it] = 1;
+            any = true;
+        }
+    }
+    std::vector<int> positions;
+    for (int p = 0; any && p < size(); ++p) {
+        if (wanted[m_groupAt[p]])
+            positions.push_back(p);
+    }
+    return positions;
 }
 
 } // namespace lyrio

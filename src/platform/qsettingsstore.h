@@ -34,6 +34,8 @@ public:
 
     // Returns once every change so far is on disk.
     void flush();
+    // The bytes of the settings files written so far, all writes counted.
+    [[nodiscard]] qint64 bytesWritten() const { return m_writer.bytesWritten(); }
 
 private:
     [[nodiscard]] QVariant current(const QString& key) const;

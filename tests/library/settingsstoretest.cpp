@@ -2,6 +2,7 @@
 #include "testenvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -62,4 +63,28 @@ TEST(QSettingsStore, ChangesReachTheFileInOrder)
     EXPECT_EQ(written.value(QStringLiteral("count")).toInt(), 199);
     EXPECT_EQ(written.value(QStringLiteral("paths")).toString(), QStringLiteral("/p199"));
     EXPECT_FALSE(written.contains(QStringLiteral("gone")));
+}
+
+// An import into a large library saves its paths after every chunk; the
+// writer gathers changes that come while it writes and rests, so the file
+// is rewritten a few times, not once per change, and ends with the last.
+TEST(QSettingsStore, ChangesOfALargeValueInQuickSuccessionAreGathered)
+{
+    const QString file = test::home() + QStringLiteral("/gathered.ini");
+    QSettingsStore store(file);
+    QStringList paths;
+    for (int i = 0; i < 2000; ++i)
+        paths.append(QStringLiteral("/home/u/Music/Lyrio/Album %1/Artist/%1.mp3").arg(i));
+    constexpr int changes = 50;
+    for (int i = 0; i < changes; ++i) {
+        paths.append(QStringLiteral("/added/%1.mp3").arg(i));
+        store.setTextList(QStringLiteral("libraryPaths"), paths);
+    }
+    store.flush();
+
+    const QSettings written(file, QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("libraryPaths")).toStringList(), paths);
+    const qint64 size = QFileInfo(file).size();
+    EXPECT_GE(store.bytesWritten(), size);
+    EXPECT_LT(store.bytesWritten(), 10 * size);
 }
