@@ -13,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace lyrio {
 
@@ -92,6 +93,12 @@ FfmpegDecoder::FfmpegDecoder(const QString& path)
         m_duration = std::max(0.0, double(stream->duration) * m_timeBase - m_startTime);
     else if (container->duration != AV_NOPTS_VALUE)
         m_duration = double(container->duration) / AV_TIME_BASE;
+    // FFmpeg trims an MP3's LAME delay and padding and an MP4 edit list's
+    // start, but decodes an MP4's last packet whole: the edit list's length,
+    // which FFmpeg reports as the stream's duration, ends the audio there.
+    // (The MP4 demuxer is named "mov,mp4,m4a,…".)
+    if (std::string_view(container->iformat->name).starts_with("mov,") && stream->duration != AV_NOPTS_VALUE)
+        m_endSample = std::llround(m_duration * rate);
 }
 
 FfmpegDecoder::~FfmpegDecoder() = default;
@@ -200,6 +207,7 @@ bool FfmpegDecoder::convert(const AVFrame& frame, std::vector<qint16>& samples)
         if (drop >= frame.nb_samples)
             return true;
         skip = int(std::max<long long>(drop, 0));
+        m_position = std::llround(*m_seekTarget * frame.sample_rate);
         m_seekTarget.reset();
     }
 
@@ -212,7 +220,12 @@ bool FfmpegDecoder::convert(const AVFrame& frame, std::vector<qint16>& samples)
     for (int plane = 0; plane < planes; ++plane)
         m_planes[size_t(plane)] = frame.extended_data[plane] + ptrdiff_t(skip) * stride;
 
-    const int inputCount = frame.nb_samples - skip;
+    int inputCount = frame.nb_samples - skip;
+    if (m_endSample)
+        inputCount = int(std::clamp<qint64>(*m_endSample - m_position, 0, inputCount));
+    m_position += inputCount;
+    if (inputCount == 0)
+        return true;
     const int capacity = swr_get_out_samples(m_resampler.get(), inputCount);
     if (capacity < 0)
         return false;
