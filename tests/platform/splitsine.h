@@ -52,19 +52,20 @@ inline std::vector<qint16> splitPartsDecodedAlone(const QString& extension)
 inline constexpr qsizetype splitCuts[] = {0, 88211, 175000, splitSourceFrames};
 
 // The largest difference between two sample sequences and where it is (in
-// frames), leaving out the frames within `edge` of a cut.
+// frames of the source, where the sequences start at `firstFrame`), leaving
+// out the frames within `edge` of a cut.
 struct Deviation {
     int largest = 0;
     qsizetype frame = 0;
 };
 
 inline Deviation largestDeviation(std::span<const qint16> played, std::span<const qint16> reference,
-                                  qsizetype edge = 0)
+                                  qsizetype edge = 0, qsizetype firstFrame = 0)
 {
     Deviation result;
     const size_t count = std::min(played.size(), reference.size());
     for (size_t i = 0; i < count; ++i) {
-        const auto frame = qsizetype(i / 2);
+        const auto frame = firstFrame + qsizetype(i / 2);
         if (std::any_of(std::begin(splitCuts), std::end(splitCuts),
                         [&](qsizetype cut) { return std::abs(frame - cut) < edge; }))
             continue;
