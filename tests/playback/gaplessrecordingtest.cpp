@@ -129,37 +129,68 @@ Match bestMatch(const std::vector<qint16>& recording, qsizetype from, qsizetype 
 
 } // namespace
 
+// The first frame from `firstFrame` on where two sample sequences differ by
+// more than `tolerance`, or -1.
+qsizetype firstDifference(std::span<const qint16> played, std::span<const qint16> reference, int tolerance,
+                          qsizetype firstFrame)
+{
+    const size_t count = std::min(played.size(), reference.size());
+    for (size_t i = 0; i < count; ++i)
+        if (std::abs(int(played[i]) - int(reference[i])) > tolerance)
+            return firstFrame + qsizetype(i / 2);
+    return -1;
+}
+
 TEST_F(GaplessRecording, SplitSinePlaysAsOneContinuousSine)
 {
     const auto source = splitSource();
+    // The sound server may drop the first milliseconds of a new stream from
+    // the monitor (it mixes the stream into audio it had already handed to
+    // the recorder) and the last ones when the stream stops: the recording
+    // is compared from 100 ms in, to 10 ms before the end.
+    constexpr qsizetype lead = rate / 10;
+    constexpr qsizetype end = splitSourceFrames - rate / 100;
+    // The sound server mixes at full volume, which leaves 16-bit samples as
+    // they are.
+    constexpr int mixing = 2;
     for (const SplitFormat& format : splitFormats) {
         const QString extension = QString::fromLatin1(format.extension);
         SCOPED_TRACE(format.extension);
         const auto reference = splitPartsDecodedAlone(extension);
         ASSERT_EQ(qsizetype(reference.size()), splitSourceFrames * 2);
-        const auto recording = playAndRecord(extension);
-
-        // The sound server may drop the first milliseconds of a new stream
-        // from the monitor (it mixes the stream into audio it had already
-        // handed to the recorder) and the last ones when the stream stops:
-        // the recording is matched from 100 ms in, to 10 ms before the end.
-        constexpr qsizetype lead = rate / 10;
-        const qsizetype sounding = firstSounding(recording, 0, 300);
-        ASSERT_GE(sounding, 0) << "nothing was heard";
-        const Match match = bestMatch(recording, sounding - 10, sounding + lead, reference, lead);
-        ASSERT_LE(match.largest, 2) << "the recording does not match the parts at all";
-        const qsizetype start = match.at - lead;
-        const qsizetype end = splitSourceFrames - rate / 100;
-        ASSERT_LE((start + end) * 2, qsizetype(recording.size())) << "the recording ends early";
-        const std::span<const qint16> played(recording.data() + (start + lead) * 2, size_t((end - lead) * 2));
         const std::span<const qint16> parts(reference.data() + lead * 2, size_t((end - lead) * 2));
+
+        // A starved machine can stall the feeding of the sink for longer
+        // than its buffer: the sound breaks off somewhere and resumes later.
+        // Such a break far from any cut is not the join's, so that attempt
+        // is played again; a break at a cut fails at once.
+        std::vector<qint16> recording;
+        qsizetype start = -1;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            recording = playAndRecord(extension);
+            const qsizetype sounding = firstSounding(recording, 0, 300);
+            ASSERT_GE(sounding, 0) << "nothing was heard";
+            const Match match = bestMatch(recording, sounding - 10, sounding + lead, reference, lead);
+            ASSERT_LE(match.largest, mixing) << "the recording does not match the parts at all";
+            start = match.at - lead;
+            ASSERT_LE((start + end) * 2, qsizetype(recording.size())) << "the recording ends early";
+            const std::span<const qint16> played(recording.data() + (start + lead) * 2, size_t((end - lead) * 2));
+            const qsizetype broken = firstDifference(played, parts, mixing, lead);
+            const bool atACut = std::any_of(std::begin(splitCuts), std::end(splitCuts), [&](qsizetype cut) {
+                return std::abs(broken - cut) < format.edge + rate / 200;
+            });
+            if (broken < 0 || atACut)
+                break;
+            std::printf("%s, attempt %d: the sound broke off at frame %lld, away from the cuts\n", format.extension,
+                        attempt, static_cast<long long>(broken));
+        }
+        const std::span<const qint16> played(recording.data() + (start + lead) * 2, size_t((end - lead) * 2));
         const std::span<const qint16> original(source.data() + lead * 2, size_t((end - lead) * 2));
 
-        // What each part gives back alone, joined without a gap (the sound
-        // server mixes at full volume, which leaves 16-bit samples as they
-        // are), and so the source but for the codec's own error.
+        // What each part gives back alone, joined without a gap, and so the
+        // source but for the codec's own error.
         const Deviation fromParts = largestDeviation(played, parts, 0, lead);
-        EXPECT_LE(fromParts.largest, 2) << "at frame " << fromParts.frame;
+        EXPECT_LE(fromParts.largest, mixing) << "at frame " << fromParts.frame;
         const Deviation fromSource = largestDeviation(played, original, format.edge, lead);
         EXPECT_LE(fromSource.largest, format.elsewhere) << "at frame " << fromSource.frame;
 
