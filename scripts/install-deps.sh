@@ -15,6 +15,7 @@ packages=(
   ffmpeg sox lame imagemagick pulseaudio pulseaudio-utils xvfb xauth
   clang libclang-rt-14-dev
   qt6-image-formats-plugins ccache
+  python3-mutagen
 )
 
 missing=()

@@ -39,6 +39,19 @@ constexpr const char* allowedContainers = "mp3,mov,wav,aiff,caf";
     throw FileError(code, QStringLiteral("The file “%1” couldn’t be opened because %2.").arg(name, reason));
 }
 
+// The "iTunSMPB" text: hexadecimal fields, the second the encoder delay, the
+// third the padding and the fourth the length of the audio in samples.
+std::optional<qint64> iTunesGaplessLength(const AVDictionary* metadata)
+{
+    const AVDictionaryEntry* entry = av_dict_get(metadata, "iTunSMPB", nullptr, 0);
+    if (!entry)
+        return std::nullopt;
+    const QList<QByteArray> fields = QByteArray(entry->value).simplified().split(' ');
+    bool valid = false;
+    const qint64 length = fields.size() > 3 ? fields[3].toLongLong(&valid, 16) : 0;
+    return valid && length > 0 ? std::optional<qint64>(length) : std::nullopt;
+}
+
 } // namespace
 
 void FfmpegDecoder::Release::operator()(AVFormatContext* container) const { avformat_close_input(&container); }
@@ -93,12 +106,19 @@ FfmpegDecoder::FfmpegDecoder(const QString& path)
         m_duration = std::max(0.0, double(stream->duration) * m_timeBase - m_startTime);
     else if (container->duration != AV_NOPTS_VALUE)
         m_duration = double(container->duration) / AV_TIME_BASE;
-    // FFmpeg trims an MP3's LAME delay and padding and an MP4 edit list's
-    // start, but decodes an MP4's last packet whole: the edit list's length,
-    // which FFmpeg reports as the stream's duration, ends the audio there.
-    // (The MP4 demuxer is named "mov,mp4,m4a,…".)
-    if (std::string_view(container->iformat->name).starts_with("mov,") && stream->duration != AV_NOPTS_VALUE)
-        m_endSample = std::llround(m_duration * rate);
+    // FFmpeg trims an MP3's LAME delay and padding and an MP4's encoder
+    // delay, but decodes an MP4's last packet whole: the edit list's length,
+    // which FFmpeg reports as the stream's duration, or else the length in
+    // the iTunes gapless information, ends the audio there. (The MP4 demuxer
+    // is named "mov,mp4,m4a,…".)
+    if (std::string_view(container->iformat->name).starts_with("mov,")) {
+        if (stream->duration != AV_NOPTS_VALUE)
+            m_endSample = std::llround(m_duration * rate);
+        if (const auto length = iTunesGaplessLength(container->metadata)) {
+            m_endSample = std::min(m_endSample.value_or(*length), *length);
+            m_duration = double(*m_endSample) / rate;
+        }
+    }
 }
 
 FfmpegDecoder::~FfmpegDecoder() = default;

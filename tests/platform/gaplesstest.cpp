@@ -115,3 +115,14 @@ TEST(GaplessChain, OnlyPlayersOfOneFormatThatWereNeverStartedJoin)
     auto late = openNullAudioFilePlayer(TappedPlayer::url(QStringLiteral("tagged.wav")));
     EXPECT_FALSE(first.player->chainNext(*late));
 }
+
+TEST(GaplessChain, AnM4AWithoutEditListEndsWhereItsITunesGaplessInformationSays)
+{
+    const auto alone = decodedFile(fixture(QStringLiteral("split-1-itunes.m4a")));
+    const auto source = splitSource();
+    ASSERT_EQ(qsizetype(alone.size()) / 2, splitCuts[1]);
+    const Deviation deviation = largestDeviation(alone, source, 2048);
+    EXPECT_LE(deviation.largest, 150) << "at frame " << deviation.frame;
+    FfmpegDecoder decoder(fixture(QStringLiteral("split-1-itunes.m4a")));
+    EXPECT_DOUBLE_EQ(decoder.duration(), double(splitCuts[1]) / 44100);
+}
