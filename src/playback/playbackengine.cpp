@@ -484,47 +484,56 @@ bool PlaybackEngine::takeOverPrepared()
     }
     std::unique_ptr<Prepared> prepared = std::move(m_prepared);
     m_prepareTimer.stop();
+    // The fields change as at the end of a track followed by next() and a
+    // start, in the same order, so that observers see the same boundary; only
+    // the audio does not wait for the loading.
+    m_player.setPlaying(false);
+    m_player.progress().setElapsed(m_player.duration());
     if (!prepared->audio) {
         // Not ready (or failed): start it as usual, without drawing again.
-        m_player.setPlaying(false);
-        m_player.progress().setElapsed(m_player.duration());
         const int position = prepared->position;
         prepared.reset();
         advanceTo(position);
         return true;
     }
-    // What next() and a start would leave, without the detour through
-    // loading: the joined player is already playing.
     if (m_player.queueIndex >= 0 && m_player.queueIndex < m_player.queue.size())
         m_player.history.append(m_player.queueIndex);
     m_player.queueIndex = prepared->position;
     m_player.request = QUuid::createUuid();
-    m_player.decodeTask = std::exchange(prepared->decodeTask, std::nullopt);
     std::unique_ptr<AudioFilePlayer> finished = std::move(m_player.audio);
     finished->setFinishedHandler({});
     if (!prepared->joined)
         finished->stop();
     finished.reset();
     m_player.cleanTemporaryFile();
-    m_player.temporaryFile = std::exchange(prepared->temporaryFile, std::nullopt);
-    m_player.audio = std::move(prepared->audio);
-    m_currentSerial = prepared->serial;
     const Track track = prepared->track;
-    prepared.reset();
     m_player.setCurrent(track);
     m_player.progress().setElapsed(0);
-    m_player.setDuration(m_player.audio->duration());
-    if (!m_player.audio->isPlaying() && !m_player.audio->play()) {
-        // As a start whose output does not start.
-        m_player.audio.reset();
-        m_player.cleanTemporaryFile();
-        m_player.setPlaying(false);
-        m_player.setAlert(QStringLiteral("Couldn’t play ") + track.title() + QStringLiteral(". ")
-                          + describe(PlaybackError::output));
+    m_player.setDuration(track.duration());
+    m_player.setLoading(true);
+    m_player.decodeTask = std::exchange(prepared->decodeTask, std::nullopt);
+    m_player.temporaryFile = std::exchange(prepared->temporaryFile, std::nullopt);
+    auto audio = std::make_shared<std::unique_ptr<AudioFilePlayer>>(std::move(prepared->audio));
+    const quint64 serial = prepared->serial;
+    prepared.reset();
+    if (!(*audio)->isPlaying() && !(*audio)->play()) {
+        failStart(track, m_player.request, describe(PlaybackError::output));
         return true;
     }
-    m_player.setPlaying(true);
-    schedulePreparation();
+    // As a start, it completes in a task of its own.
+    QMetaObject::invokeMethod(
+        this,
+        [this, audio, serial, token = m_player.request] {
+            if (m_player.request != token)
+                return;
+            m_player.audio = std::move(*audio);
+            m_currentSerial = serial;
+            m_player.setDuration(m_player.audio->duration());
+            m_player.setPlaying(m_player.audio->isPlaying());
+            m_player.setLoading(false);
+            schedulePreparation();
+        },
+        Qt::QueuedConnection);
     return true;
 }
 

@@ -126,7 +126,8 @@ TEST_F(GaplessEngine, TheNextPlayerIsJoinedAndTakesOverWithoutReopening)
 
     const int opens = players.opens;
     audio().finish(true);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the end's own task
+    settle();
     EXPECT_EQ(player().audio.get(), next);
     EXPECT_TRUE(next->playing);
     EXPECT_EQ(currentTitle(), QStringLiteral("b.mp3"));
@@ -147,9 +148,10 @@ TEST_F(GaplessEngine, APlayerThatCannotJoinStartsTheMomentTheTrackEnds)
     EXPECT_FALSE(next->playing);
     FakeFilePlayer& first = audio();
     first.finish(true);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(player().audio.get(), next);
+    QCoreApplication::processEvents(); // the end's own task
     EXPECT_TRUE(next->playing);
+    settle();
+    EXPECT_EQ(player().audio.get(), next);
     EXPECT_TRUE(player().playing());
     EXPECT_EQ(players.isAlive(0), nullptr);
 }
