@@ -12,7 +12,8 @@ namespace {
 struct Snapshot {
     QString current;
     int queueIndex;
-    QList<int> history;
+    // (Qt 6.4 compares two empty QLists with a null memcmp argument.)
+    std::vector<int> history;
     double elapsed;
     double duration;
     bool playing;
@@ -46,7 +47,7 @@ protected:
     {
         return Snapshot{currentTitle(),
                         player().queueIndex,
-                        player().history,
+                        std::vector<int>(player().history.cbegin(), player().history.cend()),
                         player().elapsed(),
                         player().duration(),
                         player().playing(),
@@ -108,7 +109,7 @@ TEST_F(GaplessEngine, EachBoundaryLeavesTheFieldsOfPlaybackWithoutIt)
     EXPECT_EQ(with, without);
     EXPECT_EQ(with.last().current, QStringLiteral("d.wav")); // the end of the queue
     EXPECT_FALSE(with.last().playing);
-    EXPECT_EQ(with.last().history, (QList<int>{0, 1, 2, 3, 0, 1, 2}));
+    EXPECT_EQ(with.last().history, (std::vector<int>{0, 1, 2, 3, 0, 1, 2}));
 }
 
 TEST_F(GaplessEngine, TheNextPlayerIsJoinedAndTakesOverWithoutReopening)
