@@ -520,16 +520,17 @@ bool PlaybackEngine::takeOverPrepared()
         failStart(track, m_player.request, describe(PlaybackError::output));
         return true;
     }
-    // As a start, it completes in a task of its own.
+    // As a start, it completes in a task of its own. A joined player is
+    // paused if the track before was paused at its end.
     QMetaObject::invokeMethod(
         this,
-        [this, audio, serial, token = m_player.request] {
+        [this, audio, serial, token = m_player.request, playing = (*audio)->isPlaying()] {
             if (m_player.request != token)
                 return;
             m_player.audio = std::move(*audio);
             m_currentSerial = serial;
             m_player.setDuration(m_player.audio->duration());
-            m_player.setPlaying(m_player.audio->isPlaying());
+            m_player.setPlaying(playing);
             m_player.setLoading(false);
             schedulePreparation();
         },
