@@ -4,7 +4,8 @@
 //  - start latency from activateTrack to the first buffer handed to the
 //    output (null output, and the sound device when one is reachable);
 //  - decode time of a 5-minute Ogg Vorbis file;
-//  - resident memory while playing, for a short and a long file.
+//  - resident memory while playing, for a short and a long file;
+//  - the memory a second, joined player takes (gapless playback).
 // The media files are generated with ffmpeg on first run.
 #include "library/player.h"
 #include "platform/decodingfileplayer.h"
@@ -16,9 +17,11 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -42,6 +45,8 @@ QString mediaFile(int seconds, const QString& extension)
     QStringList codec;
     if (extension == QLatin1String("mp3"))
         codec = {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("192k")};
+    else if (extension == QLatin1String("wav"))
+        codec = {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")};
     else if (extension == QLatin1String("m4a"))
         codec = {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("256k")};
     else
@@ -196,6 +201,41 @@ void memoryWhilePlaying(benchmark::State& state)
     state.SetLabel(std::to_string(state.range(0)) + " s mp3");
 }
 BENCHMARK(memoryWhilePlaying)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Gapless playback keeps the next track's player open next to the current
+// one for its last seconds: the extra heap and resident memory of that second
+// player, joined to the first and with its buffer filled.
+void secondTrackMemory(benchmark::State& state)
+{
+    const QString extension = state.range(0) == 0 ? QStringLiteral("wav")
+        : state.range(0) == 1                     ? QStringLiteral("mp3")
+                                                  : QStringLiteral("m4a");
+    const QUrl url = QUrl::fromLocalFile(mediaFile(300, extension));
+    const auto heapBytes = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return double(info.uordblks + info.hblkhd);
+    };
+    double heap = 0;
+    double resident = 0;
+    for (auto _ : state) {
+        auto current = openNullAudioFilePlayer(url);
+        QThread::msleep(200); // its decoder fills its buffer
+        const double heapBefore = heapBytes();
+        const long residentBefore = residentKilobytes();
+        auto next = openNullAudioFilePlayer(url);
+        if (!current->chainNext(*next)) {
+            state.SkipWithError("the players did not join");
+            break;
+        }
+        QThread::msleep(200);
+        heap = std::max(heap, heapBytes() - heapBefore);
+        resident = std::max(resident, double(residentKilobytes() - residentBefore) * 1024);
+    }
+    state.counters["heapKiB"] = heap / 1024;
+    state.counters["rssKiB"] = resident / 1024;
+    state.SetLabel(extension.toStdString() + ", second player open and joined");
+}
+BENCHMARK(secondTrackMemory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -31,6 +31,23 @@ public:
     [[nodiscard]] virtual bool isPlaying() const = 0;
     // Linear gain 0–1, applied at once.
     virtual void setVolume(float volume) = 0;
+
+    // Gapless playback: `next`, a player of the following file that was never
+    // started, begins on this player's output right after this player's last
+    // sample, without a gap and without reopening the output. This player's
+    // end is then notified once its last sample was played; from there on
+    // `next` is playing (or paused, if this player was paused) and notifies
+    // its own end as usual. False when the two cannot be joined (another kind
+    // of player, a different sample rate or channel count, or this player's
+    // end is already past); `next` is unchanged then and plays on its own.
+    // Destroying `next` before the boundary undoes the join; seek this
+    // player only after that. Destroying this player before the boundary
+    // takes `next` off the output too: it cannot play any more.
+    [[nodiscard]] virtual bool chainNext(AudioFilePlayer& next)
+    {
+        static_cast<void>(next);
+        return false;
+    }
 };
 
 // Creates the player of a file; throws FileError when the file cannot be

@@ -2,18 +2,20 @@
 
 #include "platform/pcmstream.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <span>
 
 namespace lyrio {
 
-// Where a file player's samples go: pulls from its PcmStream while started.
-// Created, started and suspended on the main thread.
+// Where file players' samples go: pulls from a PcmStream while started, and
+// from the streams appended to it one after another, without a gap. Created,
+// started, suspended and changed on the main thread.
 class AudioOutput {
 public:
-    // Called once per start() when the stream has ended and everything handed
-    // to the output was played; may be called on any thread.
+    // Called for a stream once per start() when it has ended and everything
+    // of it handed to the output was played; may be called on any thread.
     using EndHandler = std::function<void(PcmStream::End end)>;
 
     virtual ~AudioOutput() = default;
@@ -22,8 +24,16 @@ public:
     [[nodiscard]] virtual bool start() = 0;
     // Stops pulling at once; what was handed over stays queued.
     virtual void suspend() = 0;
-    // Frames handed over but not yet played.
-    [[nodiscard]] virtual qint64 queuedFrames() const = 0;
+    // Frames of `stream` handed over but not yet played.
+    [[nodiscard]] virtual qint64 queuedFrames(const PcmStream& stream) const = 0;
+    // Plays `next` (same format) right after the last stream; its end is
+    // reported through `onEnd`, the earlier stream's with `handedOver` set.
+    // False when that is too late (the last stream's end was reported) or
+    // the formats differ. `next` must stay alive until removed.
+    [[nodiscard]] virtual bool append(PcmStream& next, EndHandler onEnd) = 0;
+    // Forgets `stream` and the streams after it; once this returns they are
+    // no longer read and their ends are not reported.
+    virtual void remove(const PcmStream& stream) = 0;
 };
 
 using AudioOutputFactory
@@ -32,8 +42,13 @@ using AudioOutputFactory
 // Sees every block of samples a null output consumes, on its thread.
 using SampleTap = std::function<void(std::span<const qint16> samples)>;
 
-// The sound device: Qt Multimedia's QAudioSink on the default output.
-[[nodiscard]] std::unique_ptr<AudioOutput> makeSinkOutput(PcmStream& stream, AudioOutput::EndHandler onEnd);
+// The sound device: Qt Multimedia's QAudioSink on the default output, with
+// `buffer` of audio handed to it ahead of what is heard (a seek or the volume
+// takes that long to be heard; a longer one rides out longer stalls of the
+// main thread, which feeds it).
+[[nodiscard]] std::unique_ptr<AudioOutput> makeSinkOutput(PcmStream& stream, AudioOutput::EndHandler onEnd,
+                                                          std::chrono::milliseconds buffer
+                                                          = std::chrono::milliseconds(100));
 // No device: consumes the stream on its own thread as fast as it fills.
 [[nodiscard]] std::unique_ptr<AudioOutput> makeNullOutput(PcmStream& stream, AudioOutput::EndHandler onEnd,
                                                           SampleTap tap = {});

@@ -24,14 +24,16 @@ public:
     DecodingFilePlayer(std::unique_ptr<FfmpegDecoder> decoder, const AudioOutputFactory& makeOutput)
         : m_decoder(std::move(decoder))
         , m_stream(m_decoder->format(), bufferFrames)
-        , m_output(makeOutput(m_stream, [this](PcmStream::End end) { outputEnded(end); }))
+        , m_line(std::make_shared<Line>(makeOutput(m_stream, endHandler())))
         , m_worker([this] { decodeLoop(); })
     {
     }
 
     ~DecodingFilePlayer() override
     {
-        m_output.reset();
+        // A player chained before or after this one keeps the output.
+        m_line->output->remove(m_stream);
+        m_line.reset();
         {
             std::lock_guard lock(m_mutex);
             m_quit = true;
@@ -45,21 +47,21 @@ public:
 
     bool play() override
     {
-        if (m_playing)
+        if (m_line->playing)
             return true;
-        m_playing = m_output->start();
-        return m_playing;
+        m_line->playing = m_line->output->start();
+        return m_line->playing;
     }
 
     void pause() override
     {
-        m_output->suspend();
-        m_playing = false;
+        m_line->output->suspend();
+        m_line->playing = false;
     }
 
     void stop() override { pause(); }
 
-    double currentTime() const override { return m_stream.position(m_output->queuedFrames()); }
+    double currentTime() const override { return m_stream.position(m_line->output->queuedFrames(m_stream)); }
 
     void setCurrentTime(double seconds) override
     {
@@ -70,19 +72,42 @@ public:
         }
         m_wake.notify_all();
         // An output that already saw the end of the old position pulls again.
-        if (m_playing)
-            static_cast<void>(m_output->start());
+        if (m_line->playing)
+            static_cast<void>(m_line->output->start());
     }
 
     double duration() const override { return m_decoder->duration(); }
-    bool isPlaying() const override { return m_playing; }
+    bool isPlaying() const override { return m_line->playing; }
     void setVolume(float volume) override { m_stream.setGain(std::clamp(volume, 0.0F, 1.0F)); }
+
+    bool chainNext(AudioFilePlayer& next) override
+    {
+        auto* other = dynamic_cast<DecodingFilePlayer*>(&next);
+        if (!other || other == this || other->m_line->playing || other->m_line.use_count() > 1)
+            return false;
+        if (!m_line->output->append(other->m_stream, other->endHandler()))
+            return false;
+        // Its own output was never started; the shared one replaces it.
+        other->m_line = m_line;
+        return true;
+    }
 
 private:
     struct Seek {
         double seconds;
         quint64 generation;
     };
+
+    // The output and whether it runs, shared by the players chained on it.
+    struct Line {
+        std::unique_ptr<AudioOutput> output;
+        bool playing = false;
+    };
+
+    AudioOutput::EndHandler endHandler()
+    {
+        return [this](PcmStream::End end) { outputEnded(end); };
+    }
 
     // Any thread. The context object dies with the player, taking
     // notifications still queued for it along.
@@ -92,13 +117,20 @@ private:
             &m_context, [this, end] { deliverEnd(end); }, Qt::QueuedConnection);
     }
 
-    // Main thread. An end that a seek, pause or stop overtook is dropped.
+    // Main thread. An end that a seek, pause or stop overtook is dropped: the
+    // output reports it again when it plays on. Not so an end where the
+    // output went on into the next player: that end is past for good, and
+    // the output keeps running for the next player.
     void deliverEnd(PcmStream::End end)
     {
-        if (!m_playing || end.generation != m_stream.generation())
+        if (end.generation != m_stream.generation())
             return;
-        m_output->suspend();
-        m_playing = false;
+        if (!end.handedOver) {
+            if (!m_line->playing)
+                return;
+            m_line->output->suspend();
+            m_line->playing = false;
+        }
         if (m_finished)
             m_finished(this, end.success);
     }
@@ -146,9 +178,8 @@ private:
     QObject m_context;
     std::unique_ptr<FfmpegDecoder> m_decoder;
     PcmStream m_stream;
-    std::unique_ptr<AudioOutput> m_output;
+    std::shared_ptr<Line> m_line;
     FinishedHandler m_finished;
-    bool m_playing = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::optional<Seek> m_seek;
@@ -167,7 +198,8 @@ std::unique_ptr<AudioFilePlayer> openDecodingFilePlayer(const QUrl& url, const A
 
 std::unique_ptr<AudioFilePlayer> openAudioFilePlayer(const QUrl& url)
 {
-    return openDecodingFilePlayer(url, makeSinkOutput);
+    return openDecodingFilePlayer(
+        url, [](PcmStream& stream, AudioOutput::EndHandler onEnd) { return makeSinkOutput(stream, std::move(onEnd)); });
 }
 
 std::unique_ptr<AudioFilePlayer> openNullAudioFilePlayer(const QUrl& url, SampleTap tap)

@@ -13,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace lyrio {
 
@@ -36,6 +37,19 @@ constexpr const char* allowedContainers = "mp3,mov,wav,aiff,caf";
         reason = QStringLiteral("you don’t have permission to view it");
     }
     throw FileError(code, QStringLiteral("The file “%1” couldn’t be opened because %2.").arg(name, reason));
+}
+
+// The "iTunSMPB" text: hexadecimal fields, the second the encoder delay, the
+// third the padding and the fourth the length of the audio in samples.
+std::optional<qint64> iTunesGaplessLength(const AVDictionary* metadata)
+{
+    const AVDictionaryEntry* entry = av_dict_get(metadata, "iTunSMPB", nullptr, 0);
+    if (!entry)
+        return std::nullopt;
+    const QList<QByteArray> fields = QByteArray(entry->value).simplified().split(' ');
+    bool valid = false;
+    const qint64 length = fields.size() > 3 ? fields[3].toLongLong(&valid, 16) : 0;
+    return valid && length > 0 ? std::optional<qint64>(length) : std::nullopt;
 }
 
 } // namespace
@@ -92,6 +106,19 @@ FfmpegDecoder::FfmpegDecoder(const QString& path)
         m_duration = std::max(0.0, double(stream->duration) * m_timeBase - m_startTime);
     else if (container->duration != AV_NOPTS_VALUE)
         m_duration = double(container->duration) / AV_TIME_BASE;
+    // FFmpeg trims an MP3's LAME delay and padding and an MP4's encoder
+    // delay, but decodes an MP4's last packet whole: the edit list's length,
+    // which FFmpeg reports as the stream's duration, or else the length in
+    // the iTunes gapless information, ends the audio there. (The MP4 demuxer
+    // is named "mov,mp4,m4a,…".)
+    if (std::string_view(container->iformat->name).starts_with("mov,")) {
+        if (stream->duration != AV_NOPTS_VALUE)
+            m_endSample = std::llround(m_duration * rate);
+        if (const auto length = iTunesGaplessLength(container->metadata)) {
+            m_endSample = std::min(m_endSample.value_or(*length), *length);
+            m_duration = double(*m_endSample) / rate;
+        }
+    }
 }
 
 FfmpegDecoder::~FfmpegDecoder() = default;
@@ -200,6 +227,7 @@ bool FfmpegDecoder::convert(const AVFrame& frame, std::vector<qint16>& samples)
         if (drop >= frame.nb_samples)
             return true;
         skip = int(std::max<long long>(drop, 0));
+        m_position = std::llround(*m_seekTarget * frame.sample_rate);
         m_seekTarget.reset();
     }
 
@@ -212,7 +240,12 @@ bool FfmpegDecoder::convert(const AVFrame& frame, std::vector<qint16>& samples)
     for (int plane = 0; plane < planes; ++plane)
         m_planes[size_t(plane)] = frame.extended_data[plane] + ptrdiff_t(skip) * stride;
 
-    const int inputCount = frame.nb_samples - skip;
+    int inputCount = frame.nb_samples - skip;
+    if (m_endSample)
+        inputCount = int(std::clamp<qint64>(*m_endSample - m_position, 0, inputCount));
+    m_position += inputCount;
+    if (inputCount == 0)
+        return true;
     const int capacity = swr_get_out_samples(m_resampler.get(), inputCount);
     if (capacity < 0)
         return false;

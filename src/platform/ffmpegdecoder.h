@@ -76,6 +76,11 @@ private:
     std::optional<double> m_seekTarget;
     std::vector<const uint8_t*> m_planes; // input of one conversion
     double m_nextStart = 0;
+    // Samples: the position of the next sample handed out, and where the
+    // audio ends when the container says so (an MP4 edit list, or iTunes
+    // gapless information): what lies beyond is the encoder's padding.
+    qint64 m_position = 0;
+    std::optional<qint64> m_endSample;
 };
 
 } // namespace lyrio

@@ -1,4 +1,5 @@
 #include "platform/audiooutput.h"
+#include "platform/pcmchain.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -16,8 +17,7 @@ constexpr qsizetype blockFrames = 4096;
 class NullOutput final : public AudioOutput {
 public:
     NullOutput(PcmStream& stream, EndHandler onEnd, SampleTap tap)
-        : m_stream(stream)
-        , m_onEnd(std::move(onEnd))
+        : m_chain(stream, std::move(onEnd))
         , m_tap(std::move(tap))
         , m_thread([this] { run(); })
     {
@@ -51,12 +51,24 @@ public:
         m_running = false;
     }
 
-    qint64 queuedFrames() const override { return 0; }
+    qint64 queuedFrames(const PcmStream&) const override { return 0; }
+
+    bool append(PcmStream& next, EndHandler onEnd) override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_chain.append(next, std::move(onEnd));
+    }
+
+    void remove(const PcmStream& stream) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_chain.remove(stream);
+    }
 
 private:
     void run()
     {
-        std::vector<qint16> block(size_t(blockFrames * m_stream.format().channels));
+        std::vector<qint16> block(size_t(blockFrames * m_chain.format().channels));
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_quit || m_running; });
@@ -64,19 +76,16 @@ private:
                 return;
             // A short wait keeps suspend() and teardown prompt while the
             // decoder is behind.
-            const qsizetype frames = m_stream.read(block, 5ms);
-            if (frames > 0) {
-                if (m_tap)
-                    m_tap(std::span<const qint16>(block.data(), size_t(frames * m_stream.format().channels)));
-            } else if (const auto end = m_stream.end()) {
+            const qsizetype frames = m_chain.read(block, 5ms);
+            if (frames > 0 && m_tap)
+                m_tap(std::span<const qint16>(block.data(), size_t(frames * m_chain.format().channels)));
+            // Nothing is queued: a stream's end is heard as soon as it is read.
+            if (m_chain.reportEnds(0))
                 m_running = false;
-                m_onEnd(*end);
-            }
         }
     }
 
-    PcmStream& m_stream;
-    const EndHandler m_onEnd;
+    PcmChain m_chain;
     const SampleTap m_tap;
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -44,10 +44,12 @@ public:
     // Returns the number of frames.
     [[nodiscard]] qsizetype read(std::span<qint16> into, std::chrono::milliseconds wait = {});
     // The writer finished and every sample was read: its success flag, and the
-    // generation it belongs to. Absent otherwise.
+    // generation it belongs to. Absent otherwise. `handedOver`: the output
+    // went on into a following stream without a gap (see PcmChain).
     struct End {
         bool success;
         quint64 generation;
+        bool handedOver = false;
     };
     [[nodiscard]] std::optional<End> end() const;
 

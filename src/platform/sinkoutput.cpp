@@ -1,4 +1,5 @@
 #include "platform/audiooutput.h"
+#include "platform/pcmchain.h"
 
 #include <QAudioSink>
 #include <QMediaDevices>
@@ -11,18 +12,19 @@ namespace lyrio {
 
 namespace {
 
-constexpr int feedIntervalMs = 10;
-constexpr int bufferMs = 100;
+using namespace std::chrono_literals;
 
-// Pushes the stream into a QAudioSink from a main-thread timer. The sink's
-// own buffer is kept short so that the position and the end of playback
-// follow what is heard.
+constexpr int feedIntervalMs = 10;
+
+// Pushes the chain of streams into a QAudioSink from a main-thread timer. The
+// sink's own buffer is kept short so that the position and the end of
+// playback follow what is heard.
 class SinkOutput final : public AudioOutput {
 public:
-    SinkOutput(PcmStream& stream, EndHandler onEnd)
-        : m_stream(stream)
-        , m_onEnd(std::move(onEnd))
+    SinkOutput(PcmStream& stream, EndHandler onEnd, std::chrono::milliseconds buffer)
+        : m_chain(stream, std::move(onEnd))
         , m_bytesPerFrame(qsizetype(sizeof(qint16)) * stream.format().channels)
+        , m_buffer(buffer)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(feedIntervalMs);
@@ -54,12 +56,13 @@ public:
             m_sink->suspend();
     }
 
-    qint64 queuedFrames() const override
+    qint64 queuedFrames(const PcmStream& stream) const override
     {
-        if (!m_device || m_ended)
-            return 0;
-        return std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree()) / m_bytesPerFrame;
+        return m_chain.queuedFrames(stream, deviceQueuedFrames());
     }
+
+    bool append(PcmStream& next, EndHandler onEnd) override { return m_chain.append(next, std::move(onEnd)); }
+    void remove(const PcmStream& stream) override { m_chain.remove(stream); }
 
 private:
     bool open()
@@ -68,11 +71,11 @@ private:
         if (device.isNull())
             return false;
         QAudioFormat format;
-        format.setSampleRate(m_stream.format().sampleRate);
-        format.setChannelCount(m_stream.format().channels);
+        format.setSampleRate(m_chain.format().sampleRate);
+        format.setChannelCount(m_chain.format().channels);
         format.setSampleFormat(QAudioFormat::Int16);
         m_sink = std::make_unique<QAudioSink>(device, format);
-        m_sink->setBufferSize(int(format.bytesForDuration(bufferMs * 1000)));
+        m_sink->setBufferSize(int(format.bytesForDuration(qint64(m_buffer.count()) * 1000)));
         // Without a server the sink stays stopped with an error and emits
         // nothing, so check right away.
         QIODevice* io = m_sink->start();
@@ -85,6 +88,13 @@ private:
         return true;
     }
 
+    qint64 deviceQueuedFrames() const
+    {
+        if (!m_device || m_ended)
+            return 0;
+        return std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree()) / m_bytesPerFrame;
+    }
+
     void feed()
     {
         if (m_ended)
@@ -92,33 +102,33 @@ private:
         if (m_sink->error() == QAudio::FatalError || m_sink->error() == QAudio::IOError) {
             // The server went away or refused the samples: the file cannot
             // play on.
-            finish(PcmStream::End{false, m_stream.generation()});
+            stop();
+            m_chain.reportFailure();
             return;
         }
         qsizetype frames = std::min<qsizetype>(m_sink->bytesFree(), m_sink->bufferSize()) / m_bytesPerFrame;
-        const qsizetype channels = m_stream.format().channels;
+        const qsizetype channels = m_chain.format().channels;
         while (frames > 0) {
             const qsizetype count = std::min<qsizetype>(frames, qsizetype(m_block.size()) / channels);
-            const qsizetype read = m_stream.read(std::span<qint16>(m_block.data(), size_t(count * channels)));
+            const qsizetype read = m_chain.read(std::span<qint16>(m_block.data(), size_t(count * channels)));
             if (read == 0)
                 break;
             m_device->write(reinterpret_cast<const char*>(m_block.data()), read * m_bytesPerFrame);
             frames -= read;
         }
-        if (const auto end = m_stream.end(); end && queuedFrames() == 0)
-            finish(*end);
+        if (m_chain.reportEnds(deviceQueuedFrames()))
+            stop();
     }
 
-    void finish(PcmStream::End end)
+    void stop()
     {
         m_ended = true;
         m_timer.stop();
-        m_onEnd(end);
     }
 
-    PcmStream& m_stream;
-    const EndHandler m_onEnd;
+    PcmChain m_chain;
     const qsizetype m_bytesPerFrame;
+    const std::chrono::milliseconds m_buffer;
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice* m_device = nullptr; // owned by m_sink
     QTimer m_timer;
@@ -128,9 +138,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioOutput> makeSinkOutput(PcmStream& stream, AudioOutput::EndHandler onEnd)
+std::unique_ptr<AudioOutput> makeSinkOutput(PcmStream& stream, AudioOutput::EndHandler onEnd,
+                                            std::chrono::milliseconds buffer)
 {
-    return std::make_unique<SinkOutput>(stream, std::move(onEnd));
+    return std::make_unique<SinkOutput>(stream, std::move(onEnd), buffer);
 }
 
 } // namespace lyrio

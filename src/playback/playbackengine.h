@@ -6,6 +6,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 
 #include <optional>
@@ -24,6 +25,16 @@ class Player;
 // platform file player. Ogg Vorbis tracks are first decoded into a temporary
 // file in the background; the Player's request token makes a start that was
 // superseded meanwhile do nothing but delete its file.
+//
+// Gapless playback: while a track plays, the engine decides which track
+// follows it (as next() would at the end: queue order, repeat-all, a shuffle
+// pick drawn ahead), starts decoding it at once if it is Ogg Vorbis, and a few
+// seconds before the end opens its file player and joins it to the current
+// one, so that its first sample follows the last one of the current track on
+// the same output. At the end the Player's fields change as they do when a
+// track ends and the next one starts. Any user action that moves playback
+// (select, play, next, previous, seek), a changed queue, shuffle or
+// repeat-all discards what was prepared and decides again.
 //
 // Main thread. Installs itself into the Player on construction and uninstalls
 // itself on destruction; destroy it before the Player.
@@ -47,7 +58,14 @@ public:
     void previous() override;
     void next() override;
 
+    // Gapless playback is on unless turned off; turning it off discards what
+    // was prepared. Every track then starts only once the one before ended.
+    void setGapless(bool gapless);
+    [[nodiscard]] bool gapless() const { return m_gapless; }
+
 private:
+    struct Prepared;
+
     // What the background decoding hands back: the file, or the description
     // of its error.
     struct Decoded {
@@ -57,7 +75,24 @@ private:
 
     void start(const Track& track);
     QCoro::Task<void> finishStart(Track track, std::optional<QFuture<Decoded>> decoding, QUuid token);
-    [[nodiscard]] std::unique_ptr<AudioFilePlayer> createAudio(const QUrl& source);
+    [[nodiscard]] QFuture<Decoded> decodeInBackground(const QUrl& url, const CancellationToken& cancellation) const;
+    // A new platform player and the serial its end notification carries.
+    [[nodiscard]] std::pair<std::unique_ptr<AudioFilePlayer>, quint64> createAudio(const QUrl& source);
+    // next() once the position is decided: history, queue index, start.
+    void advanceTo(int position);
+
+    // Gapless preparation.
+    void schedulePreparation();
+    void decideNext();
+    void openPrepared();
+    QCoro::Task<void> finishPreparedDecode(QFuture<Decoded> decoding, quint64 preparation);
+    void discardPrepared();
+    [[nodiscard]] bool preparedStillHolds() const;
+    // The current track ended successfully: the prepared track takes over.
+    // False when nothing usable was prepared.
+    [[nodiscard]] bool takeOverPrepared();
+    void reconsiderPrepared(bool always);
+
     void failStart(const Track& track, const QUuid& token, const QString& description);
     void toggleAudio(AudioFilePlayer& audio);
     // The end-of-playback notification of the platform player numbered
@@ -69,8 +104,15 @@ private:
     const VorbisDecoder m_decode;
     // Numbers the platform players created, so that a notification of one
     // that has since been replaced is recognised even if the new one reuses
-    // its address.
-    quint64 m_audioSerial = 0;
+    // its address; the serial of the Player's `audio`.
+    quint64 m_audioSerials = 0;
+    quint64 m_currentSerial = 0;
+
+    bool m_gapless = true;
+    std::unique_ptr<Prepared> m_prepared;
+    quint64 m_preparations = 0;
+    // Fires when the prepared track's player is due to open.
+    QTimer m_prepareTimer;
 };
 
 } // namespace lyrio

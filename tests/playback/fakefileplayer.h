@@ -40,14 +40,27 @@ public:
     double duration() const override { return m_duration; }
     bool isPlaying() const override { return playing; }
     void setVolume(float gain) override { volume = gain; }
+    bool chainNext(AudioFilePlayer& next) override
+    {
+        if (!joins || &next == this)
+            return false;
+        m_next = static_cast<FakeFilePlayer*>(&next);
+        m_nextAlive = m_next->m_alive;
+        return true;
+    }
 
-    // Plays to the end, as the platform would report it.
+    // Plays to the end, as the platform would report it. A joined next
+    // player goes on playing.
     void finish(bool success)
     {
+        if (success && m_next && *m_nextAlive)
+            m_next->playing = playing;
         playing = false;
         time = m_duration;
         m_finished(this, success);
     }
+
+    [[nodiscard]] FakeFilePlayer* joinedNext() const { return m_next && *m_nextAlive ? m_next : nullptr; }
 
     const QUrl url;
     bool playSucceeds;
@@ -55,11 +68,14 @@ public:
     bool stopped = false;
     double time = 0;
     float volume = -1;
+    bool joins = true;
 
 private:
     double m_duration;
     FinishedHandler m_finished;
     std::shared_ptr<bool> m_alive;
+    FakeFilePlayer* m_next = nullptr;
+    std::shared_ptr<bool> m_nextAlive;
 };
 
 // Creates fake players, failing for the files the test names.
@@ -78,6 +94,8 @@ public:
     // Players of this file report that output could not start.
     QList<QUrl> silentFiles;
     double duration = 100;
+    // Whether players join a next one for gapless playback.
+    bool joins = true;
     // Files asked for, whether they opened or not.
     int opens = 0;
 
@@ -89,6 +107,7 @@ public:
                 throw FileError(FileError::other, openFailures.value(url));
             auto alive = std::make_shared<bool>(true);
             auto player = std::make_unique<FakeFilePlayer>(url, duration, !silentFiles.contains(url), alive);
+            player->joins = joins;
             m_created.append({player.get(), alive});
             return player;
         };

@@ -1,0 +1,128 @@
+// File players joined one after another on one output (the null output).
+#include "splitsine.h"
+#include "tappedplayer.h"
+
+#include <mutex>
+
+using namespace lyrio;
+using namespace lyrio::test;
+
+namespace {
+
+// Three players of the split-sine parts, the first one tapped.
+struct SplitQueue {
+    explicit SplitQueue(const QString& extension)
+    {
+        for (int part = 1; part <= 3; ++part) {
+            auto player = openNullAudioFilePlayer(QUrl::fromLocalFile(splitFile(part, extension)),
+                                                  [this](std::span<const qint16> block) {
+                                                      std::lock_guard lock(mutex);
+                                                      samples.insert(samples.end(), block.begin(), block.end());
+                                                  });
+            player->setFinishedHandler([this, part](AudioFilePlayer*, bool success) {
+                ends.append(QStringLiteral("%1:%2").arg(part).arg(success));
+            });
+            players.push_back(std::move(player));
+        }
+    }
+
+    [[nodiscard]] std::vector<qint16> played()
+    {
+        std::lock_guard lock(mutex);
+        return samples;
+    }
+
+    std::mutex mutex;
+    std::vector<qint16> samples;
+    QStringList ends;
+    std::vector<std::unique_ptr<AudioFilePlayer>> players; // last: their threads use the members above
+};
+
+} // namespace
+
+TEST(GaplessChain, SplitSinePlaysBackAsTheSource)
+{
+    const auto source = splitSource();
+    ASSERT_EQ(qsizetype(source.size()), splitSourceFrames * 2);
+    for (const SplitFormat& format : splitFormats) {
+        const QString extension = QString::fromLatin1(format.extension);
+        SCOPED_TRACE(format.extension);
+        SplitQueue queue(extension);
+        auto& players = queue.players;
+        ASSERT_TRUE(players[0]->chainNext(*players[1]));
+        ASSERT_TRUE(players[1]->chainNext(*players[2]));
+        ASSERT_TRUE(players[0]->play());
+        ASSERT_TRUE(waitFor([&] { return queue.ends.size() == 3; }));
+        EXPECT_EQ(queue.ends, (QStringList{QStringLiteral("1:1"), QStringLiteral("2:1"), QStringLiteral("3:1")}));
+        EXPECT_FALSE(players[2]->isPlaying());
+
+        // Delay and padding removed: exactly the source's length, every
+        // sample where the source has it, and nothing but the codec's own
+        // error at the cuts.
+        const auto played = queue.played();
+        EXPECT_EQ(qsizetype(played.size()) / 2, splitSourceFrames);
+        EXPECT_TRUE(played == splitPartsDecodedAlone(extension));
+        const Deviation deviation = largestDeviation(played, source, format.edge);
+        EXPECT_LE(deviation.largest, format.elsewhere) << "at frame " << deviation.frame;
+    }
+}
+
+TEST(GaplessChain, PositionsFollowEachPlayer)
+{
+    SplitQueue queue(QStringLiteral("wav"));
+    auto& players = queue.players;
+    ASSERT_TRUE(players[0]->chainNext(*players[1]));
+    // Paused before the boundary: the next player is paused with it.
+    EXPECT_FALSE(players[1]->isPlaying());
+    ASSERT_TRUE(players[0]->play());
+    EXPECT_TRUE(players[1]->isPlaying());
+    ASSERT_TRUE(waitFor([&] { return queue.ends.size() == 2; }));
+    EXPECT_NEAR(players[0]->currentTime(), 88211.0 / 44100, 1e-6);
+    EXPECT_NEAR(players[1]->currentTime(), 86789.0 / 44100, 1e-6);
+    EXPECT_NEAR(players[2]->currentTime(), 0, 1e-6);
+    EXPECT_EQ(qsizetype(queue.played().size()) / 2, 88211 + 86789);
+}
+
+TEST(GaplessChain, ANextPlayerDestroyedBeforeTheBoundaryUndoesTheJoin)
+{
+    SplitQueue queue(QStringLiteral("wav"));
+    auto& players = queue.players;
+    ASSERT_TRUE(players[0]->chainNext(*players[1]));
+    players[1].reset();
+    ASSERT_TRUE(players[0]->play());
+    ASSERT_TRUE(waitFor([&] { return !queue.ends.isEmpty(); }));
+    EXPECT_EQ(queue.ends, QStringList{QStringLiteral("1:1")});
+    EXPECT_EQ(qsizetype(queue.played().size()) / 2, 88211);
+    EXPECT_FALSE(players[0]->isPlaying());
+    // The third one was never joined: it plays on its own output.
+    ASSERT_TRUE(players[2]->play());
+    ASSERT_TRUE(waitFor([&] { return queue.ends.size() == 2; }));
+}
+
+TEST(GaplessChain, OnlyPlayersOfOneFormatThatWereNeverStartedJoin)
+{
+    auto stereo = openNullAudioFilePlayer(TappedPlayer::url(QStringLiteral("tagged.wav")));
+    auto mono = openNullAudioFilePlayer(TappedPlayer::url(QStringLiteral("plain.wav")));
+    auto started = openNullAudioFilePlayer(TappedPlayer::url(QStringLiteral("tagged.mp3")));
+    EXPECT_FALSE(stereo->chainNext(*mono));
+    EXPECT_FALSE(stereo->chainNext(*stereo));
+    ASSERT_TRUE(started->play());
+    EXPECT_FALSE(stereo->chainNext(*started));
+
+    // Too late: the first one's end was already reported.
+    TappedPlayer first(QStringLiteral("tagged.wav"));
+    ASSERT_TRUE(first.playToEnd());
+    auto late = openNullAudioFilePlayer(TappedPlayer::url(QStringLiteral("tagged.wav")));
+    EXPECT_FALSE(first.player->chainNext(*late));
+}
+
+TEST(GaplessChain, AnM4AWithoutEditListEndsWhereItsITunesGaplessInformationSays)
+{
+    const auto alone = decodedFile(fixture(QStringLiteral("split-1-itunes.m4a")));
+    const auto source = splitSource();
+    ASSERT_EQ(qsizetype(alone.size()) / 2, splitCuts[1]);
+    const Deviation deviation = largestDeviation(alone, source, 2048);
+    EXPECT_LE(deviation.largest, 150) << "at frame " << deviation.frame;
+    FfmpegDecoder decoder(fixture(QStringLiteral("split-1-itunes.m4a")));
+    EXPECT_DOUBLE_EQ(decoder.duration(), double(splitCuts[1]) / 44100);
+}
