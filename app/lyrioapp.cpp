@@ -3,6 +3,7 @@
 #include "import/choosefiles.h"
 #include "media/mediastore.h"
 #include "platform/decodingfileplayer.h"
+#include "ui/discimportsheet.h"
 #include "ui/openedfiles.h"
 
 #include <QTimer>
@@ -18,9 +19,16 @@ LyrioApp::LyrioApp()
 {
     WindowServices services;
     services.chooseFiles = [this] { chooseFiles(m_player, m_openPanel); };
+    services.importAudioCD = [this](QWidget* window) {
+        auto* sheet = new DiscImportSheet(m_player, m_artwork, m_discPanel, SettingsStore::standard(), window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    };
+    MotionPreference::setStandard(&m_motion);
     m_window = std::make_unique<MainWindow>(m_player, m_artwork, m_missingArtwork, m_appearance,
                                             SettingsStore::standard(), services);
     m_openPanel = QFileDialogOpenPanel(m_window.get());
+    m_discPanel = QFileDialogOpenPanel(m_window.get());
     m_artwork.setOpenPanel(&m_openPanel);
 }
 
@@ -28,6 +36,7 @@ LyrioApp::~LyrioApp()
 {
     // The window's views observe the models; they go first.
     m_window.reset();
+    MotionPreference::setStandard(nullptr);
 }
 
 void LyrioApp::start()

@@ -6,6 +6,7 @@
 #include "online/artworklibrary.h"
 #include "online/missingartwork.h"
 #include "platform/widgets/portalcolorscheme.h"
+#include "platform/widgets/portalmotionpreference.h"
 #include "platform/widgets/qfiledialogopenpanel.h"
 #include "playback/playbackengine.h"
 #include "ui/appearancecontroller.h"
@@ -45,6 +46,8 @@ private:
     PortalColorScheme m_colorScheme;
     AppearanceController m_appearance;
     QFileDialogOpenPanel m_openPanel;
+    QFileDialogOpenPanel m_discPanel;
+    PortalMotionPreference m_motion;
     std::unique_ptr<MainWindow> m_window;
     bool m_restored = false;
 };

@@ -54,6 +54,7 @@ public:
     [[nodiscard]] EmptyLibraryView* emptyLibraryView() const { return m_empty; }
     [[nodiscard]] NoMatchView* noMatchView() const { return m_noMatch; }
     [[nodiscard]] BrowsingRegion* browsingRegion() const { return m_browsing; }
+    [[nodiscard]] PlaybackBar* playbackBar() const { return m_playbackBar; }
 
     // Handles dropped or opened files that are not meant as artwork.
     bool receiveFiles(const QList<QUrl>& urls);
