@@ -25,7 +25,7 @@ LyrioApp::LyrioApp()
         sheet->open();
     };
     MotionPreference::setStandard(&m_motion);
-    m_window = std::make_unique<MainWindow>(m_player, m_artwork, m_missingArtwork, m_appearance,
+    m_window = std::make_unique<MainWindow>(m_player, m_artwork, m_missingArtwork, m_appearance, m_reveal,
                                             SettingsStore::standard(), services);
     m_openPanel = QFileDialogOpenPanel(m_window.get());
     m_discPanel = QFileDialogOpenPanel(m_window.get());

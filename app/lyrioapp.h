@@ -5,6 +5,7 @@
 #include "library/player.h"
 #include "online/artworklibrary.h"
 #include "online/missingartwork.h"
+#include "platform/widgets/desktopfilereveal.h"
 #include "platform/widgets/portalcolorscheme.h"
 #include "platform/widgets/portalmotionpreference.h"
 #include "platform/widgets/qfiledialogopenpanel.h"
@@ -48,6 +49,7 @@ private:
     QFileDialogOpenPanel m_openPanel;
     QFileDialogOpenPanel m_discPanel;
     PortalMotionPreference m_motion;
+    DesktopFileReveal m_reveal;
     std::unique_ptr<MainWindow> m_window;
     bool m_restored = false;
 };
