@@ -137,14 +137,18 @@ AudioVisualizer::AudioVisualizer(Player& player, QWidget* parent)
     : QWidget(parent)
     , m_player(player)
 {
+    // Every pixel is painted each frame (the background, or the corners'
+    // surround): nothing beneath needs repainting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_clock.lastTick = upTime();
     // A pause drops the bars at once, not at the next tick.
     connect(&player, &Player::playingChanged, this, qOverload<>(&QWidget::update));
 }
 
-void AudioVisualizer::setCornerRadius(qreal radius)
+void AudioVisualizer::setCornerRadius(qreal radius, const QColor& surround)
 {
     m_cornerRadius = radius;
+    m_surround = surround;
     update();
 }
 
@@ -190,6 +194,7 @@ void AudioVisualizer::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF canvas(rect());
     if (m_cornerRadius > 0) {
+        painter.fillRect(canvas, m_surround);
         QPainterPath clip;
         clip.addRoundedRect(canvas, m_cornerRadius, m_cornerRadius);
         painter.setClipPath(clip);

@@ -45,7 +45,9 @@ public:
 
     // Clips the picture to a rounded rectangle of this radius and outlines
     // it inside with a faint white line; 0 (the default) for a plain one.
-    void setCornerRadius(qreal radius);
+    // The corners outside are filled with `surround`, the colour behind the
+    // view, so no widget beneath repaints with every frame.
+    void setCornerRadius(qreal radius, const QColor& surround);
 
     [[nodiscard]] double phase() const { return m_clock.phase; }
     // The animation time the next frame draws.
@@ -66,6 +68,7 @@ private:
     QBasicTimer m_timer;
     VisualizerPainter m_painter;
     qreal m_cornerRadius = 0;
+    QColor m_surround;
     double m_paintedTime = -1;
     bool m_paintedPlaying = false;
 };

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -129,10 +130,10 @@ DiscImportSheet::DiscImportSheet(Player& player, ArtworkLibrary& artwork, OpenPa
     stack->addWidget(buildHeader());
     stack->addWidget(buildMetadata());
     stack->addWidget(buildTracks(), 1);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    stack->addWidget(divider);
+    m_divider = new QFrame(this);
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFrameShadow(QFrame::Plain);
+    stack->addWidget(m_divider);
     stack->addWidget(buildFooter());
 
     DiscImport* logic = m_import.get();
@@ -401,7 +402,15 @@ void DiscImportSheet::refreshReleases()
 
 void DiscImportSheet::applyColours()
 {
-    const QColor muted = WindowPalette::of(appearanceOf(palette())).muted;
+    const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));
+    QColor line = colours.foreground;
+    line.setAlphaF(0.15f);
+    QPalette dividerPalette = m_divider->palette();
+    dividerPalette.setColor(QPalette::WindowText, line);
+    m_divider->setPalette(dividerPalette);
+    m_source->setIcon(QIcon(icons::tinted(QStringLiteral("folder"), QSizeF(14, 14),
+                                          palette().color(QPalette::ButtonText), devicePixelRatioF())));
+    const QColor muted = colours.muted;
     for (QWidget* label : m_secondary) {
         QPalette secondary = label->palette();
         secondary.setColor(QPalette::WindowText, muted);

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -86,6 +87,7 @@ private:
     QPushButton* m_selectAll = nullptr;
     QPushButton* m_selectNone = nullptr;
     QPushButton* m_cancel = nullptr;
+    QFrame* m_divider = nullptr;
     QPushButton* m_importButton = nullptr;
     QList<QWidget*> m_secondary;
 };

@@ -3,6 +3,7 @@
 #include "ui/audiovisualizer.h"
 #include "ui/palette.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace lyrio {
@@ -25,7 +26,7 @@ VisualizerThumbnail::VisualizerThumbnail(Player& player, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     m_visualizer->setGeometry(0, 0, side, side);
-    m_visualizer->setCornerRadius(cornerRadius);
+    m_visualizer->setCornerRadius(cornerRadius, WindowPalette::of(appearanceOf(palette())).base);
     // Clicks belong to the button, not to the picture on it.
     m_visualizer->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -47,6 +48,13 @@ void VisualizerThumbnail::paintEvent(QPaintEvent*)
 } // namespace lyrio
 
 namespace lyrio {
+
+void VisualizerThumbnail::changeEvent(QEvent* event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        m_visualizer->setCornerRadius(cornerRadius, WindowPalette::of(appearanceOf(palette())).base);
+}
 
 void VisualizerThumbnail::focusInEvent(QFocusEvent* event)
 {
