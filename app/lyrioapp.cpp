@@ -3,9 +3,9 @@
 #include "import/choosefiles.h"
 #include "media/mediastore.h"
 #include "platform/decodingfileplayer.h"
+#include "ui/discimportsheet.h"
 #include "ui/firstpaint.h"
 #include "ui/openedfiles.h"
-
 
 namespace lyrio {
 
@@ -18,9 +18,16 @@ LyrioApp::LyrioApp()
 {
     WindowServices services;
     services.chooseFiles = [this] { chooseFiles(m_player, m_openPanel); };
+    services.importAudioCD = [this](QWidget* window) {
+        auto* sheet = new DiscImportSheet(m_player, m_artwork, m_discPanel, SettingsStore::standard(), window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    };
+    MotionPreference::setStandard(&m_motion);
     m_window = std::make_unique<MainWindow>(m_player, m_artwork, m_missingArtwork, m_appearance, m_reveal,
                                             SettingsStore::standard(), services);
     m_openPanel = QFileDialogOpenPanel(m_window.get());
+    m_discPanel = QFileDialogOpenPanel(m_window.get());
     m_artwork.setOpenPanel(&m_openPanel);
 }
 
@@ -28,6 +35,7 @@ LyrioApp::~LyrioApp()
 {
     // The window's views observe the models; they go first.
     m_window.reset();
+    MotionPreference::setStandard(nullptr);
 }
 
 void LyrioApp::start()

@@ -7,6 +7,7 @@
 #include "online/missingartwork.h"
 #include "platform/widgets/desktopfilereveal.h"
 #include "platform/widgets/portalcolorscheme.h"
+#include "platform/widgets/portalmotionpreference.h"
 #include "platform/widgets/qfiledialogopenpanel.h"
 #include "playback/playbackengine.h"
 #include "ui/appearancecontroller.h"
@@ -46,6 +47,8 @@ private:
     PortalColorScheme m_colorScheme;
     AppearanceController m_appearance;
     QFileDialogOpenPanel m_openPanel;
+    QFileDialogOpenPanel m_discPanel;
+    PortalMotionPreference m_motion;
     DesktopFileReveal m_reveal;
     std::unique_ptr<MainWindow> m_window;
     bool m_restored = false;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Lyrio, starts the real player under a virtual X server with a
 # window manager and a temporary HOME, and writes PNGs of its window:
-# the library (light and dark, default and narrow), the search, and an
-# empty library.
+# the library (light and dark, default and narrow), the search, an empty
+# library, the playback bar while playing, the full-screen visualiser and
+# the CD import sheet.
 #   scripts/screenshot.sh OUT_DIR [ALBUMS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,8 @@ scripts/make-demo-library.sh "$demo" "$albums"
 work=$(mktemp -d)
 display=:$((90 + RANDOM % 100))
 cleanup() {
-  kill "${app_pid:-}" "${wm_pid:-}" "${x_pid:-}" 2>/dev/null || true
+  kill "${app_pid:-}" "${keepalive_pid:-}" "${wm_pid:-}" "${x_pid:-}" 2>/dev/null || true
+  [ -n "${pulse_started:-}" ] && XDG_RUNTIME_DIR=$work/pulse pulseaudio --kill 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -114,5 +116,52 @@ for appearance in "Always On:light" "Always Off:dark"; do
   set_setting "$empty" nightShift "$setting"
   start "$empty"
   shoot "empty-$name" 2
+  stop
+done
+
+# A private sound server with a null sink, so a track really plays.
+mkdir -p "$work/pulse" && chmod 700 "$work/pulse"
+XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --disable-shm=yes \
+  -L "module-native-protocol-unix auth-anonymous=1" \
+  -L "module-null-sink sink_name=shots rate=44100 channels=2" >/dev/null 2>&1 && pulse_started=1
+export PULSE_SERVER=unix:$work/pulse/pulse/native
+pacat --playback -d shots --latency-msec=20 --raw /dev/zero >/dev/null 2>&1 &
+keepalive_pid=$!
+
+for appearance in "Always On:light" "Always Off:dark"; do
+  setting=${appearance%%:*}
+  name=${appearance##*:}
+  home=$work/play-$name
+  make_home "$home"
+  fill_home "$home"
+  set_setting "$home" nightShift "$setting"
+  set_setting "$home" showAlbums false
+
+  start "$home"
+  sleep 4
+  # A double click on a track plays it.
+  xdotool mousemove --window "$window" 110 170 click --repeat 2 --delay 80 1
+  shoot "playing-$name" 1.5
+  height=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+  # The visualiser thumbnail at the bar's left end.
+  xdotool mousemove --window "$window" 47 $((height - 47)) click 1
+  sleep 2
+  import -window root "$out/visualizer-$name.png"
+  echo "$out/visualizer-$name.png"
+  xdotool key Escape
+  sleep 1
+
+  xdotool key --window "$window" alt+f
+  sleep 0.5
+  xdotool key Down Return
+  sheet=""
+  for _ in $(seq 50); do
+    sheet=$(xdotool search --onlyvisible --name '^Import Audio CD$' 2>/dev/null | head -n 1) && [ -n "$sheet" ] && break
+    sleep 0.1
+  done
+  [ -n "$sheet" ] || { echo "the CD sheet did not appear" >&2; exit 1; }
+  sleep 1
+  import -window "$sheet" "$out/cdsheet-$name.png"
+  echo "$out/cdsheet-$name.png"
   stop
 done

@@ -60,6 +60,7 @@ public:
     [[nodiscard]] EmptyLibraryView* emptyLibraryView() const { return m_empty; }
     [[nodiscard]] NoMatchView* noMatchView() const { return m_noMatch; }
     [[nodiscard]] BrowsingRegion* browsingRegion() const { return m_browsing; }
+    [[nodiscard]] PlaybackBar* playbackBar() const { return m_playbackBar; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

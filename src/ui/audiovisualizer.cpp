@@ -1,0 +1,212 @@
+#include "ui/audiovisualizer.h"
+
+#include "library/player.h"
+#include "platform/monotonicclock.h"
+#include "platform/motionpreference.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QTimerEvent>
+
+#include <chrono>
+
+namespace lyrio {
+
+namespace {
+
+constexpr int tickMs = 1000 / 30;
+// Canvases at least this wide draw their gradients into a buffer of a
+// quarter of their size.
+constexpr double bufferedWidth = 400;
+constexpr int backdropDivisor = 4;
+
+QColor srgb(double r, double g, double b, double a = 1)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
+
+QColor hueColour(double hue, double saturation, double opacity)
+{
+    return QColor::fromHsvF(float(hue), float(saturation), 1.0f, float(opacity));
+}
+
+bool reduceMotion()
+{
+    const MotionPreference* preference = MotionPreference::standard();
+    return preference && preference->reduceMotion();
+}
+
+} // namespace
+
+double upTime()
+{
+    return std::chrono::duration<double>(MonotonicClock::system().now()).count();
+}
+
+void VisualizerPainter::drawBackground(QPainter& painter, QSizeF size)
+{
+    QLinearGradient gradient(QPointF(0, size.height()), QPointF(0, 0));
+    gradient.setColorAt(0, srgb(0.015, 0.018, 0.075));
+    gradient.setColorAt(0.5, srgb(0.055, 0.015, 0.12));
+    gradient.setColorAt(1, Qt::black);
+    painter.fillRect(QRectF(QPointF(), size), gradient);
+}
+
+void VisualizerPainter::drawAurora(QPainter& painter, QSizeF size, double t)
+{
+    const QRectF canvas(QPointF(), size);
+    const visualizer::Glow first = visualizer::firstGlow(size, t);
+    QRadialGradient one(first.centre, first.radius);
+    one.setColorAt(0, srgb(0.05, 0.85, 1.0, 0.34));
+    one.setColorAt(0.5, srgb(0.45, 0.08, 1.0, 0.20));
+    one.setColorAt(1, Qt::transparent);
+    painter.fillRect(canvas, one);
+
+    const visualizer::Glow second = visualizer::secondGlow(size, t);
+    QRadialGradient two(second.centre, second.radius);
+    two.setColorAt(0, srgb(1.0, 0.08, 0.48, 0.16));
+    two.setColorAt(1, Qt::transparent);
+    painter.fillRect(canvas, two);
+}
+
+void VisualizerPainter::drawSpectrum(QPainter& painter, QSizeF size, double t, bool playing)
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Screen);
+    painter.setPen(Qt::NoPen);
+    for (const visualizer::Bar& bar : visualizer::spectrumBars(size, t, playing)) {
+        const qreal radius = bar.bar.width() / 2;
+        painter.setBrush(hueColour(bar.hue, 0.82, 0.82));
+        painter.drawRoundedRect(bar.bar, radius, radius);
+        painter.setBrush(hueColour(bar.hue, 0.82, 0.28));
+        painter.drawRoundedRect(bar.reflection, radius, radius);
+    }
+    QPen wave(srgb(0.66, 0.94, 1.0, 0.72), visualizer::waveLineWidth(size.width()));
+    wave.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(wave);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(visualizer::wavePoints(size, t));
+    painter.restore();
+}
+
+void VisualizerPainter::drawOrbitingLights(QPainter& painter, QSizeF size, double t)
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Screen);
+    painter.setPen(Qt::NoPen);
+    for (const visualizer::Light& light : visualizer::orbitingLights(size, t)) {
+        painter.setBrush(hueColour(light.hue, 0.65, 0.5));
+        painter.drawEllipse(light.centre, light.diameter / 2, light.diameter / 2);
+    }
+    painter.restore();
+}
+
+void VisualizerPainter::paintBackdrop(QPainter& painter, QSizeF size, double t)
+{
+    if (size.width() < bufferedWidth) {
+        drawBackground(painter, size);
+        drawAurora(painter, size, t);
+        return;
+    }
+    const QSize small(qMax(1, qCeil(size.width() / backdropDivisor)), qMax(1, qCeil(size.height() / backdropDivisor)));
+    if (m_backdrop.size() != small)
+        m_backdrop = QImage(small, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter buffer(&m_backdrop);
+        buffer.scale(small.width() / size.width(), small.height() / size.height());
+        drawBackground(buffer, size);
+        drawAurora(buffer, size, t);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(), size), m_backdrop);
+    painter.restore();
+}
+
+void VisualizerPainter::paint(QPainter& painter, QSizeF size, double t, bool playing)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBackdrop(painter, size, t);
+    drawSpectrum(painter, size, t, playing);
+    drawOrbitingLights(painter, size, t);
+}
+
+AudioVisualizer::AudioVisualizer(Player& player, QWidget* parent)
+    : QWidget(parent)
+    , m_player(player)
+{
+    // Every pixel is painted each frame (the background, or the corners'
+    // surround): nothing beneath needs repainting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_clock.lastTick = upTime();
+    // A pause drops the bars at once, not at the next tick.
+    connect(&player, &Player::playingChanged, this, qOverload<>(&QWidget::update));
+}
+
+void AudioVisualizer::setCornerRadius(qreal radius, const QColor& surround)
+{
+    m_cornerRadius = radius;
+    m_surround = surround;
+    update();
+}
+
+double AudioVisualizer::animationTime() const
+{
+    return visualizer::animationTime(m_clock.phase, m_player.elapsed());
+}
+
+void AudioVisualizer::tick(double now)
+{
+    m_clock = visualizer::advancePhase(m_clock, now, m_player.playing(), reduceMotion());
+    // A still picture (reduce motion, no playback) costs nothing per tick.
+    if (animationTime() != m_paintedTime || m_player.playing() != m_paintedPlaying)
+        update();
+}
+
+void AudioVisualizer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Time spent hidden is a stall like any other: at most 0.1 s of phase.
+    m_timer.start(tickMs, this);
+}
+
+void AudioVisualizer::hideEvent(QHideEvent* event)
+{
+    m_timer.stop();
+    QWidget::hideEvent(event);
+}
+
+void AudioVisualizer::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_timer.timerId())
+        tick(upTime());
+    else
+        QWidget::timerEvent(event);
+}
+
+void AudioVisualizer::paintEvent(QPaintEvent*)
+{
+    m_paintedTime = animationTime();
+    m_paintedPlaying = m_player.playing();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF canvas(rect());
+    if (m_cornerRadius > 0) {
+        painter.fillRect(canvas, m_surround);
+        QPainterPath clip;
+        clip.addRoundedRect(canvas, m_cornerRadius, m_cornerRadius);
+        painter.setClipPath(clip);
+    }
+    m_painter.paint(painter, canvas.size(), m_paintedTime, m_paintedPlaying);
+    if (m_cornerRadius > 0) {
+        painter.setClipping(false);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(canvas.adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius - 0.5, m_cornerRadius - 0.5);
+    }
+}
+
+} // namespace lyrio

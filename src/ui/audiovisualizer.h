@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ui/visualizergeometry.h"
+
+#include <QBasicTimer>
+#include <QImage>
+#include <QWidget>
+
+namespace lyrio {
+
+class Player;
+
+// Paints the visualiser's picture: the deep background, the aurora, the
+// spectrum with its reflections and wave line, and the orbiting lights, in
+// that order. On large canvases the background and the aurora, which are
+// smooth gradients, are drawn at a quarter of the resolution into a buffer
+// kept between frames and scaled up. Main thread only.
+class VisualizerPainter {
+public:
+    // Fills `size` (device-independent pixels) at `painter`'s origin.
+    void paint(QPainter& painter, QSizeF size, double t, bool playing);
+
+    static void drawBackground(QPainter& painter, QSizeF size);
+    static void drawAurora(QPainter& painter, QSizeF size, double t);
+    static void drawSpectrum(QPainter& painter, QSizeF size, double t, bool playing);
+    static void drawOrbitingLights(QPainter& painter, QSizeF size, double t);
+
+private:
+    void paintBackdrop(QPainter& painter, QSizeF size, double t);
+
+    QImage m_backdrop;
+};
+
+// The animated visualiser, drawn from the Player's playing state and
+// position and from its own phase clock, which ticks 30 times a second
+// while the view is shown. Follows MotionPreference::standard(): under
+// reduce motion the phase stands still. Decorative: it offers nothing to a
+// screen reader; its owner names what it is for. Main thread only; the
+// player must outlive it.
+class AudioVisualizer : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AudioVisualizer(Player& player, QWidget* parent = nullptr);
+
+    // Clips the picture to a rounded rectangle of this radius and outlines
+    // it inside with a faint white line; 0 (the default) for a plain one.
+    // The corners outside are filled with `surround`, the colour behind the
+    // view, so no widget beneath repaints with every frame.
+    void setCornerRadius(qreal radius, const QColor& surround);
+
+    [[nodiscard]] double phase() const { return m_clock.phase; }
+    // The animation time the next frame draws.
+    [[nodiscard]] double animationTime() const;
+    [[nodiscard]] bool clockRunning() const { return m_timer.isActive(); }
+    // One tick of the phase clock at `now` (seconds of up-time).
+    void tick(double now);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    Player& m_player;
+    visualizer::PhaseClock m_clock;
+    QBasicTimer m_timer;
+    VisualizerPainter m_painter;
+    qreal m_cornerRadius = 0;
+    QColor m_surround;
+    double m_paintedTime = -1;
+    bool m_paintedPlaying = false;
+};
+
+// Seconds of system up-time, the phase clock's time base.
+[[nodiscard]] double upTime();
+
+} // namespace lyrio

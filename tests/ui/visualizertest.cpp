@@ -1,0 +1,276 @@
+#include "uitestsupport.h"
+
+#include "platform/motionpreference.h"
+#include "ui/audiovisualizer.h"
+#include "ui/librarystate.h"
+#include "ui/playbackbar.h"
+#include "ui/visualizergeometry.h"
+#include "ui/visualizerthumbnail.h"
+#include "ui/visualizerwindow.h"
+#include "waitfor.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace lyrio::test {
+namespace {
+
+using namespace lyrio::visualizer;
+
+TEST(VisualizerGeometry, ThumbnailsDrawFewerBarsAndAThinnerWave)
+{
+    const struct {
+        double width;
+        int bars, segments;
+        double line;
+    } cases[] = {
+        {74, 23, 64, 0.65},
+        {149.9, 23, 64, 0.65},
+        {150, 54, 180, 1.2},
+        {400, 54, 180, 1.2},
+        {1920, 54, 180, 1920.0 / 650},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(barCount(c.width), c.bars) << c.width;
+        EXPECT_EQ(waveSegments(c.width), c.segments) << c.width;
+        EXPECT_DOUBLE_EQ(waveLineWidth(c.width), c.line) << c.width;
+        const QSizeF size(c.width, c.width * 0.6);
+        EXPECT_EQ(spectrumBars(size, 1.5, true).size(), std::size_t(c.bars));
+        EXPECT_EQ(wavePoints(size, 1.5).size(), c.segments + 1);
+    }
+}
+
+TEST(VisualizerGeometry, BarsSpanTheMiddleAndStandOnTheBaseline)
+{
+    const QSizeF size(1000, 500);
+    const auto bars = spectrumBars(size, 2.0, true);
+    const double step = 860.0 / 54;
+    const double gap = std::min(std::max(step * 0.24, 2.0), step * 0.48);
+    EXPECT_DOUBLE_EQ(bars.front().bar.left(), 70);
+    EXPECT_NEAR(bars.back().bar.right(), 930 - gap, 1e-9);
+    for (const Bar& bar : bars) {
+        EXPECT_NEAR(bar.bar.bottom(), 270, 1e-9);
+        EXPECT_NEAR(bar.reflection.top(), 270, 1e-9);
+        EXPECT_NEAR(bar.reflection.height(), bar.bar.height() * 0.62, 1e-9);
+        EXPECT_NEAR(bar.bar.width(), step - gap, 1e-9);
+        EXPECT_GE(bar.bar.height(), 2);
+        EXPECT_LE(bar.bar.height(), 500 * 0.34 + 1e-9);
+    }
+    // The envelope is zero at both ends: the end bars keep their 2-point floor.
+    EXPECT_DOUBLE_EQ(bars.front().bar.height(), 2);
+    EXPECT_DOUBLE_EQ(bars.back().bar.height(), 2);
+
+    // Paused, the bars stand at 36 % of their playing height (above the floor).
+    const auto paused = spectrumBars(size, 2.0, false);
+    for (std::size_t i = 1; i + 1 < bars.size(); ++i) {
+        if (paused[i].bar.height() > 2) {
+            EXPECT_NEAR(paused[i].bar.height(), bars[i].bar.height() * 0.36, 1e-9) << i;
+        }
+    }
+}
+
+TEST(VisualizerGeometry, WaveIsPinnedToTheBaselineAtBothEnds)
+{
+    const QSizeF size(74, 74);
+    for (const double t : {0.0, 0.4, 7.3}) {
+        const QPolygonF wave = wavePoints(size, t);
+        EXPECT_DOUBLE_EQ(wave.first().x(), 0);
+        EXPECT_DOUBLE_EQ(wave.last().x(), 74);
+        EXPECT_NEAR(wave.first().y(), 74 * 0.54, 1e-9);
+        EXPECT_NEAR(wave.last().y(), 74 * 0.54, 1e-9);
+        for (const QPointF& point : wave)
+            EXPECT_LE(std::abs(point.y() - 74 * 0.54), 74 * 0.055 + 1e-9);
+    }
+}
+
+TEST(VisualizerGeometry, LightsOrbitOnWideEllipses)
+{
+    const struct {
+        int index;
+        double t, x, y, diameter, hue;
+    } cases[] = {
+        {0, 0, 400 + 1.45 * 96, 300, 2, 0},
+        {1, 0, 552.11, 279.95, 3.618, 0.618},
+        {1, 10, 400 + 1.45 * 106.8 * std::cos(6.472 + 10 * 0.418), 300 - 106.8 * std::sin(6.472 + 10 * 0.418), 3.618,
+         0.618},
+    };
+    for (const auto& c : cases) {
+        const auto lights = orbitingLights(QSizeF(800, 600), c.t);
+        ASSERT_EQ(lights.size(), std::size_t(lightCount));
+        const Light& light = lights[std::size_t(c.index)];
+        EXPECT_NEAR(light.centre.x(), c.x, 0.01) << c.index << " at " << c.t;
+        EXPECT_NEAR(light.centre.y(), c.y, 0.01) << c.index << " at " << c.t;
+        EXPECT_NEAR(light.diameter, c.diameter, 1e-9);
+        EXPECT_NEAR(light.hue, c.hue, 1e-9);
+    }
+    // Small canvases scale the lights down with them.
+    EXPECT_NEAR(orbitingLights(QSizeF(74, 74), 0)[0].diameter, 2 * 74.0 / 380, 1e-9);
+}
+
+TEST(VisualizerGeometry, AuroraGlowsDriftAroundTheCentre)
+{
+    const Glow first = firstGlow(QSizeF(1000, 500), 0);
+    EXPECT_NEAR(first.centre.x(), 500, 1e-9);
+    EXPECT_NEAR(first.centre.y(), 500 * 0.38, 1e-9);
+    EXPECT_DOUBLE_EQ(first.radius, 680);
+    const Glow second = secondGlow(QSizeF(1000, 500), 0);
+    EXPECT_NEAR(second.centre.x(), 800, 1e-9);
+    EXPECT_NEAR(second.centre.y(), 250, 1e-9);
+    EXPECT_DOUBLE_EQ(second.radius, 680 * 0.72);
+}
+
+TEST(VisualizerGeometry, PhaseAdvancesWithTheClockWithinItsCap)
+{
+    const struct {
+        const char* name;
+        double now;
+        bool playing, reduceMotion;
+        double phase;
+    } cases[] = {
+        {"playing", 10.05, true, false, 1.05},
+        {"paused", 10.05, false, false, 1.006},
+        {"stalled while playing", 25, true, false, 1.1},
+        {"stalled while paused", 25, false, false, 1.012},
+        {"reduce motion", 10.05, true, true, 1},
+    };
+    for (const auto& c : cases) {
+        const PhaseClock next = advancePhase({1, 10}, c.now, c.playing, c.reduceMotion);
+        EXPECT_NEAR(next.phase, c.phase, 1e-12) << c.name;
+        EXPECT_DOUBLE_EQ(next.lastTick, c.now) << c.name;
+    }
+    EXPECT_DOUBLE_EQ(animationTime(2, 100), 5.5);
+}
+
+struct FixedMotion : MotionPreference {
+    bool reduceMotion() const override { return reduce; }
+    bool reduce = false;
+};
+
+class VisualizerTest : public UiFixture {
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        player().setPlaybackControl(&playback);
+        player().setLibrary({track});
+    }
+    void TearDown() override
+    {
+        MotionPreference::setStandard(nullptr);
+        UiFixture::TearDown();
+    }
+
+    RecordingPlayback playback;
+    Track track = makeTrack(QStringLiteral("/m/a.mp3"), QStringLiteral("Alpha"));
+};
+
+TEST_F(VisualizerTest, ReduceMotionHoldsThePhaseAndOnlyThePositionMoves)
+{
+    FixedMotion motion;
+    motion.reduce = true;
+    MotionPreference::setStandard(&motion);
+    AudioVisualizer view(player());
+    player().setPlaying(true);
+    const double start = upTime();
+    view.tick(start + 0.05);
+    view.tick(start + 0.1);
+    EXPECT_EQ(view.phase(), 0);
+    player().progress().setElapsed(10);
+    EXPECT_NEAR(view.animationTime(), 0.35, 1e-12);
+
+    motion.reduce = false;
+    view.tick(start + 0.2);
+    EXPECT_GT(view.phase(), 0);
+}
+
+TEST_F(VisualizerTest, ClockRunsOnlyWhileShown)
+{
+    AudioVisualizer view(player());
+    EXPECT_FALSE(view.clockRunning());
+    view.resize(74, 74);
+    view.show();
+    EXPECT_TRUE(view.clockRunning());
+    EXPECT_TRUE(waitFor([&] { return view.phase() > 0; }));
+    view.hide();
+    EXPECT_FALSE(view.clockRunning());
+}
+
+TEST_F(VisualizerTest, EscapeCancelAndCloseEachDismissOnce)
+{
+    for (const int way : {0, 1, 2}) {
+        VisualizerWindow window(QGuiApplication::primaryScreen(), player());
+        int dismissed = 0;
+        window.onDismiss = [&] { ++dismissed; };
+        window.present();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(window.geometry(), QGuiApplication::primaryScreen()->geometry());
+        EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+        if (way == 0)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else if (way == 1)
+            window.cancelOperation();
+        else
+            window.close();
+        EXPECT_FALSE(window.isVisible()) << way;
+        EXPECT_EQ(dismissed, 1) << way;
+        window.close();
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_EQ(dismissed, 1) << way;
+    }
+}
+
+TEST_F(VisualizerTest, OtherKeysDoNothingAndSpaceTogglesTheCurrentTrack)
+{
+    VisualizerWindow window(QGuiApplication::primaryScreen(), player());
+    int dismissed = 0;
+    window.onDismiss = [&] { ++dismissed; };
+    window.present();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_A);
+    QTest::keyClick(&window, Qt::Key_Space); // nothing current: not taken
+    EXPECT_TRUE(playback.calls.isEmpty());
+
+    player().setCurrent(track);
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_EQ(playback.calls, QStringList{QStringLiteral("toggleCurrent")});
+    QTest::keyPress(&window, Qt::Key_Space, Qt::NoModifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(&window, &repeat);
+    EXPECT_EQ(playback.calls.size(), 2);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(dismissed, 0);
+}
+
+TEST_F(VisualizerTest, ThumbnailOpensTheFullScreenVisualiserAndEscapeReturns)
+{
+    LibraryState state(player(), windowSettings);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new PlaybackBar(state, &window);
+    layout->addWidget(bar);
+    window.resize(880, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(bar->thumbnail()->accessibleName(), QStringLiteral("Open Full-Screen Visualiser"));
+    EXPECT_EQ(bar->thumbnail()->toolTip(), QStringLiteral("Open Full-Screen Visualiser"));
+    EXPECT_TRUE(bar->thumbnail()->visualizer()->clockRunning());
+
+    QTest::mouseClick(bar->thumbnail(), Qt::LeftButton);
+    VisualizerWindow* full = bar->visualizerWindow();
+    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(full));
+    EXPECT_EQ(full->geometry(), window.screen()->geometry());
+
+    QTest::keyClick(full, Qt::Key_Escape);
+    EXPECT_EQ(bar->visualizerWindow(), nullptr);
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }));
+}
+
+} // namespace
+} // namespace lyrio::test
