@@ -15,6 +15,8 @@ packages=(
   ffmpeg sox lame imagemagick pulseaudio pulseaudio-utils xvfb xauth
   clang libclang-rt-14-dev
   qt6-image-formats-plugins ccache
+  # the desktop: session bus, media-key client, validators, icon rendering
+  dbus libglib2.0-bin playerctl desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()
