@@ -33,17 +33,9 @@ QString MprisPlayerAdaptor::playbackStatus() const { return m_service.playbackSt
 
 QString MprisPlayerAdaptor::loopStatus() const { return m_service.loopStatus(); }
 
-void MprisPlayerAdaptor::setLoopStatus(const QString& status)
-{
-    m_service.refuse(m_service.setLoopStatus(status),
-                     QStringLiteral("LoopStatus \"") + status + QStringLiteral("\" is not supported"));
-}
+void MprisPlayerAdaptor::setLoopStatus(const QString& status) { static_cast<void>(m_service.setLoopStatus(status)); }
 
-void MprisPlayerAdaptor::setRate(double rate)
-{
-    if (rate != 1.0)
-        m_service.refuse(MprisService::Refusal::unsupported, QStringLiteral("Lyrio plays at rate 1 only"));
-}
+void MprisPlayerAdaptor::setRate(double) {}
 
 bool MprisPlayerAdaptor::shuffle() const { return m_service.shuffle(); }
 

@@ -69,7 +69,7 @@ public:
     [[nodiscard]] QString playbackStatus() const;
     [[nodiscard]] QString loopStatus() const;
     void setLoopStatus(const QString& status);
-    // Lyrio plays at one rate only.
+    // Lyrio plays at one rate only; other rates are ignored.
     [[nodiscard]] double rate() const { return 1.0; }
     void setRate(double rate);
     [[nodiscard]] bool shuffle() const;

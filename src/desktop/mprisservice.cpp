@@ -165,10 +165,12 @@ MprisService::Refusal MprisService::setLoopStatus(const QString& status)
             m_player.setRepeatAll(request.repeatAll);
         return Refusal::none;
     case mpris::LoopRequest::Outcome::unsupported:
+        reannounce(QStringLiteral("LoopStatus"));
         return Refusal::unsupported;
     case mpris::LoopRequest::Outcome::invalid:
         break;
     }
+    reannounce(QStringLiteral("LoopStatus"));
     return Refusal::invalid;
 }
 
@@ -208,6 +210,12 @@ QVariantMap MprisService::playerProperties() const
 }
 
 void MprisService::refresh() { scheduleUpdate(); }
+
+void MprisService::reannounce(const QString& property)
+{
+    m_reported.remove(property);
+    scheduleUpdate();
+}
 
 void MprisService::scheduleUpdate()
 {

@@ -57,6 +57,9 @@ public:
     [[nodiscard]] bool shuffle() const;
     void setShuffle(bool shuffle);
     [[nodiscard]] QString loopStatus() const;
+    // A refused value leaves the mode as it was and reports it again, so that
+    // a client that showed the value it asked for shows the real one. (Qt
+    // gives a property write no way to answer with a D-Bus error.)
     Refusal setLoopStatus(const QString& status);
     [[nodiscard]] bool canGoNext() const;
     [[nodiscard]] bool canGoPrevious() const;
@@ -87,7 +90,8 @@ public:
     // changed where the Player does not see it.
     void refresh();
 
-    // Answers the D-Bus call being handled with an error, when there is one.
+    // Answers the D-Bus method call being handled with an error, when there
+    // is one.
     void refuse(Refusal refusal, const QString& message);
 
 Q_SIGNALS:
@@ -102,6 +106,8 @@ private:
     [[nodiscard]] QUrl artworkOf(const Track& track) const;
     [[nodiscard]] double elapsedNow() const;
     void scheduleUpdate();
+    // Reports the property in the next PropertiesChanged even if unchanged.
+    void reannounce(const QString& property);
     void sendChanges();
     // After a seek asked for here: tell the clients at once.
     void seekTo(double seconds);

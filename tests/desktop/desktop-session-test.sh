@@ -132,8 +132,11 @@ wait_until "playing after stop" is Playing status
 
 pc loop Playlist
 wait_until "LoopStatus Playlist" is Playlist loop
-expect_error org.freedesktop.DBus.Error.NotSupported mpris_call --method org.freedesktop.DBus.Properties.Set \
-  org.mpris.MediaPlayer2.Player LoopStatus "<'Track'>"
+# Track is refused: the mode stays, and is announced again for clients that
+# showed what they asked for.
+before=$(grep -c "'LoopStatus': <'Playlist'>" "$work/signals" || true)
+pc loop Track || true
+wait_until "LoopStatus announced again" sh -c "[ \$(grep -c \"'LoopStatus': <'Playlist'>\" '$work/signals') -gt $before ]"
 is Playlist loop || fail "LoopStatus Track changed the loop to $(pc loop)"
 pc loop None
 wait_until "LoopStatus None" is None loop
@@ -147,11 +150,20 @@ wait_until "PropertiesChanged" grep -q "'Volume': <0.4" "$work/signals"
 # --- Bad input ---------------------------------------------------------------
 expect_error org.freedesktop.DBus.Error.NotSupported \
   mpris_call --method org.mpris.MediaPlayer2.Player.OpenUri "https://example.org/a.mp3"
-expect_error org.freedesktop.DBus.Error mpris_call --method org.mpris.MediaPlayer2.Player.Seek "'far'"
-expect_error org.freedesktop.DBus.Error mpris_call --method org.freedesktop.DBus.Properties.Set \
-  org.mpris.MediaPlayer2.Player Volume "<'loud'>"
-expect_error org.freedesktop.DBus.Error gdbus call --session --dest org.lyrio.Lyrio --object-path /org/lyrio/Lyrio \
-  --method org.freedesktop.Application.Open "['https://example.org/a.mp3']" "{}"
+# Wrong types, sent raw (gdbus would check them against the introspection).
+raw() { dbus-send --session --print-reply --dest="$1" "${@:2}"; }
+expect_error Error raw org.mpris.MediaPlayer2.lyrio /org/mpris/MediaPlayer2 \
+  org.mpris.MediaPlayer2.Player.Seek string:far
+expect_error Error raw org.mpris.MediaPlayer2.lyrio /org/mpris/MediaPlayer2 \
+  org.mpris.MediaPlayer2.Player.SetPosition string:/x int64:0
+expect_error Error raw org.mpris.MediaPlayer2.lyrio /org/mpris/MediaPlayer2 \
+  org.freedesktop.DBus.Properties.Set string:org.mpris.MediaPlayer2.Player string:Volume variant:string:loud
+raw org.mpris.MediaPlayer2.lyrio /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Set \
+  string:org.mpris.MediaPlayer2.Player string:Shuffle variant:int32:7 >/dev/null 2>&1 || true
+expect_error Error raw org.lyrio.Lyrio /org/lyrio/Lyrio org.freedesktop.Application.Open \
+  array:string:file:///x.mp3
+expect_error org.freedesktop.DBus.Error.InvalidArgs gdbus call --session --dest org.lyrio.Lyrio \
+  --object-path /org/lyrio/Lyrio --method org.freedesktop.Application.Open "['https://example.org/a.mp3']" "{}"
 kill -0 "$primary" || fail "Lyrio ended after calls with wrong types"
 
 # OpenUri of a file URL: imported and played.

@@ -176,6 +176,12 @@ TEST_F(Mpris, LoopStatusMapsToRepeatAllAndRefusesTrack)
     player().setRepeatAll(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(reported(QStringLiteral("LoopStatus")), (QVariantList{QStringLiteral("Playlist"), QStringLiteral("None")}));
+    // A refused value is answered with the real one.
+    EXPECT_EQ(service->setLoopStatus(QStringLiteral("Track")), MprisService::Refusal::unsupported);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(player().repeatAll());
+    EXPECT_EQ(reported(QStringLiteral("LoopStatus")),
+              (QVariantList{QStringLiteral("Playlist"), QStringLiteral("None"), QStringLiteral("None")}));
 }
 
 TEST_F(Mpris, SetPositionSeeksOnlyInTheCurrentTrack)
