@@ -51,12 +51,16 @@ MprisService::MprisService(Player& player, MprisHooks hooks, QObject* parent)
         resetPositionBaseline();
     });
     connect(&m_player.progress(), &PlaybackProgress::elapsedChanged, this, &MprisService::followPosition);
-    connect(&m_player, &Player::libraryChanged, this, &MprisService::playWhenImported);
-    connect(&m_player, &Player::importingChanged, this, [this] {
-        // The run ended without the file: the import's message says why.
-        if (!m_player.importing())
-            m_open.reset();
-    });
+    // Queued: the import run is in the middle of appending when it tells.
+    connect(&m_player, &Player::libraryChanged, this, &MprisService::playWhenImported, Qt::QueuedConnection);
+    connect(
+        &m_player, &Player::importingChanged, this,
+        [this] {
+            // The run ended without the file: the import's message says why.
+            if (!m_player.importing())
+                m_open.reset();
+        },
+        Qt::QueuedConnection);
     m_reported = playerProperties();
     resetPositionBaseline();
 }

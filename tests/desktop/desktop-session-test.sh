@@ -7,8 +7,8 @@
 # scripts/with-test-audio.sh: playback needs an output.
 set -euo pipefail
 
-lyrio=$1
-fixtures=$2
+lyrio=$(realpath "$1")
+fixtures=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${LYRIO_TEST_AUDIO:-}" ]; then
@@ -44,6 +44,10 @@ deadline=${LYRIO_TEST_DEADLINE:-90}
 
 fail() {
   echo "FAIL: $*" >&2
+  if [ -s "$work/lyrio.err" ]; then
+    echo "--- Lyrio's standard error:" >&2
+    tail -n 40 "$work/lyrio.err" >&2
+  fi
   exit 1
 }
 # wait_until DESCRIPTION COMMAND...: polls until the command succeeds.
@@ -72,7 +76,16 @@ expect_error() {
   case $out in *"$name"*) ;; *) fail "expected $name from: $* (got: $out)" ;; esac
 }
 
-cp "$fixtures/tagged.mp3" "$fixtures/long.mp3" "$fixtures/long.m4a" "$fixtures/plain.aif" "$work/in/"
+# A minute each, so that no track ends while the test looks at it.
+song() {
+  ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "sine=frequency=$1:duration=60:sample_rate=22050" \
+    "${@:3}" -ac 1 -c:a libmp3lame -b:a 32k -id3v2_version 3 -metadata artist="Miles Davis" \
+    -metadata album="Kind of Blue" "$work/in/$2"
+}
+song 440 blue.mp3 -i "$fixtures/cover.jpg" -map 0:a -map 1:v -c:v copy -metadata title="Blue in Green"
+song 550 freddie.mp3 -metadata title="Freddie Freeloader"
+song 660 so-what.mp3 -metadata title="So What"
+cp "$fixtures/plain.aif" "$work/in/"
 cp "$fixtures/plain.wav" "$work/later/first take.wav"
 cp "$fixtures/plain.ogg" "$work/later/"
 echo "not audio" >"$work/later/notes.txt"
@@ -81,10 +94,10 @@ gdbus monitor --session --dest org.mpris.MediaPlayer2.lyrio >"$work/signals" 2>&
 monitor=$!
 
 # --- Start: the files of the command line are added --------------------------
-(cd "$work/in" && exec "$lyrio" tagged.mp3 long.mp3 long.m4a) &
+(cd "$work/in" && exec "$lyrio" so-what.mp3 blue.mp3 freddie.mp3 2>"$work/lyrio.err") &
 primary=$!
 wait_until "the MPRIS name" sh -c 'playerctl --list-all | grep -qx lyrio'
-for name in tagged.mp3 long.mp3 long.m4a; do wait_until "the import of $name" saved "Lyrio/.*$name"; done
+for name in blue.mp3 freddie.mp3 so-what.mp3; do wait_until "the import of $name" saved "Lyrio/.*$name"; done
 is Stopped status || fail "status before playing: $(pc status)"
 
 # --- Play, metadata, pause, next -------------------------------------------
@@ -93,13 +106,13 @@ wait_until "playing" is Playing status
 [ "$(pc metadata --format '{{artist}}|{{title}}|{{album}}')" = "Miles Davis|Blue in Green|Kind of Blue" ] ||
   fail "metadata: $(pc metadata)"
 length=$(pc metadata mpris:length)
-[ "$length" -gt 1900000 ] && [ "$length" -lt 2100000 ] || fail "mpris:length $length"
+[ "$length" -gt 59000000 ] && [ "$length" -lt 61000000 ] || fail "mpris:length $length"
 art=$(pc metadata mpris:artUrl)
 case $art in file://*) ;; *) fail "mpris:artUrl $art" ;; esac
 [ -f "$(python3 -c 'import sys, urllib.parse as u; print(u.unquote(u.urlparse(sys.argv[1]).path))' "$art")" ] ||
   fail "no artwork file behind $art"
 url=$(pc metadata xesam:url)
-case $url in "file://$HOME/Music/Lyrio/"*tagged.mp3) ;; *) fail "xesam:url $url" ;; esac
+case $url in "file://$HOME/Music/Lyrio/Kind%20of%20Blue/Miles%20Davis/blue.mp3") ;; *) fail "xesam:url $url" ;; esac
 metadata=$(get Metadata)
 for type in "<objectpath '/org/lyrio/Lyrio/track/" "<int64 " "<['Miles Davis']>"; do
   case $metadata in *"$type"*) ;; *) fail "Metadata lacks $type: $metadata" ;; esac
@@ -109,8 +122,10 @@ pc pause
 wait_until "paused" is Paused status
 first=$(pc metadata xesam:url)
 pc next
-wait_until "the next track" sh -c "[ \"\$(playerctl --player=lyrio metadata xesam:url)\" != '$first' ]"
+wait_until "the next track" is "Freddie Freeloader" metadata xesam:title
 wait_until "playing the next track" is Playing status
+# Back at the start, Previous goes back rather than restarting the track.
+pc position 0
 pc previous
 wait_until "the previous track" is "$first" metadata xesam:url
 
