@@ -1,61 +1,30 @@
-#include "desktop/desktopsession.h"
-#include "import/importer.h"
-#include "library/player.h"
-#include "media/mediastore.h"
-#include "platform/decodingfileplayer.h"
-#include "playback/playbackengine.h"
+#include "lyrioapp.h"
+
+#include "ui/openedfiles.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QTimer>
+#include <QDir>
+#include <QStyleFactory>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lyrio"));
     QApplication::setApplicationName(QStringLiteral("Lyrio"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.lyrio.Lyrio"));
+    QApplication::setApplicationVersion(QStringLiteral(LYRIO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.lyrio.Lyrio"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    // --- Desktop session, step 1: a running Lyrio takes this launch's files.
+    // One Lyrio per user: a running one takes this launch's files, and this
+    // process ends before building anything.
+    const QList<QUrl> files = lyrio::openedFileUrls(QApplication::arguments().mid(1), QDir::currentPath());
     lyrio::DesktopSession desktop;
-    if (const auto code = desktop.handOver(QApplication::arguments().mid(1)))
+    if (const auto code = desktop.handOver(files))
         return *code;
-    // ---
 
-    lyrio::Player player(lyrio::MediaStore::root());
-    lyrio::Importer importer(player);
-    lyrio::PlaybackEngine engine(player, lyrio::openAudioFilePlayer);
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Lyrio"));
-    window.resize(880, 710);
-
-    QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, &player, &lyrio::Player::tick);
-    clock.start(250);
-
-    // --- Desktop session, step 2: media keys and sound applets, and files
-    // handed over by later launches.
-    desktop.start(player, {
-        .raise = [&window] {
-            window.show();
-            window.raise();
-            window.activateWindow();
-        },
-        .quit = [] { QCoreApplication::quit(); },
-        .artwork = {},
-    });
-    // ---
-
-    window.show();
-    // The saved library first, then the files of the command line, each on
-    // its own add call.
-    QTimer::singleShot(0, &player, [&] {
-        player.restore();
-        for (const QUrl& file : desktop.files())
-            player.add({file}, false, false);
-    });
-    const int code = QApplication::exec();
-    player.stopPlayback();
-    return code;
+    lyrio::LyrioApp lyrio;
+    lyrio.connectDesktop(desktop);
+    lyrio.start();
+    lyrio.open(files);
+    return QApplication::exec();
 }

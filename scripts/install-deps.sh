@@ -10,11 +10,14 @@ packages=(
   libtag1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libsndfile1-dev libstb-dev libmp3lame-dev
   libssl-dev
+  qt6-svg-dev libqt6svg6
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg sox lame imagemagick pulseaudio pulseaudio-utils xvfb xauth
   clang libclang-rt-14-dev
   qt6-image-formats-plugins ccache
+  # the window under a real X server: window manager, input, screenshots
+  openbox xdotool x11-apps x11-utils
   # the desktop: session bus, media-key client, validators, icon rendering
   dbus libglib2.0-bin playerctl desktop-file-utils appstream librsvg2-bin
 )

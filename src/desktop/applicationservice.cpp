@@ -1,8 +1,6 @@
 #include "desktop/applicationservice.h"
 
 #include <QDBusMessage>
-#include <QDir>
-#include <QFileInfo>
 
 namespace lyrio {
 
@@ -43,25 +41,6 @@ void ApplicationAdaptor::Open(const QStringList& uris, const QVariantMap&) { m_s
 void ApplicationAdaptor::ActivateAction(const QString& action_name, const QVariantList&, const QVariantMap&)
 {
     m_service.activateAction(action_name);
-}
-
-QList<QUrl> launchFiles(const QStringList& arguments, const QString& workingDirectory)
-{
-    const QDir base(workingDirectory);
-    QList<QUrl> files;
-    for (const QString& argument : arguments) {
-        if (argument.isEmpty())
-            continue;
-        const QUrl url(argument, QUrl::StrictMode);
-        if (url.isLocalFile() && QDir::isAbsolutePath(url.toLocalFile())) {
-            files.append(url);
-            continue;
-        }
-        // Paths are resolved here: the running instance has another working
-        // folder.
-        files.append(QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))));
-    }
-    return files;
 }
 
 namespace {

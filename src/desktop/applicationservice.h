@@ -52,11 +52,6 @@ private:
     ApplicationService& m_service;
 };
 
-// The files and folders of a command line (after Qt took its own options) as
-// absolute file URLs: relative paths resolve against `workingDirectory`, and
-// file URLs are taken as they are.
-[[nodiscard]] QList<QUrl> launchFiles(const QStringList& arguments, const QString& workingDirectory);
-
 // How a launch went when it looked for a running Lyrio.
 struct Launch {
     enum class Outcome {

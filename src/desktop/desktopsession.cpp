@@ -3,7 +3,6 @@
 #include "library/player.h"
 
 #include <QDBusConnection>
-#include <QDir>
 
 #include <cstdio>
 
@@ -12,14 +11,17 @@ namespace lyrio {
 DesktopSession::DesktopSession(QObject* parent)
     : QObject(parent)
 {
+    // Requests may arrive from the moment the name is ours; they wait in the
+    // event loop until start() has run.
+    connect(&m_application, &ApplicationService::opened, this, &DesktopSession::opened);
+    connect(&m_application, &ApplicationService::activated, this, &DesktopSession::activated);
 }
 
 DesktopSession::~DesktopSession() = default;
 
-std::optional<int> DesktopSession::handOver(const QStringList& arguments, int timeoutMs)
+std::optional<int> DesktopSession::handOver(const QList<QUrl>& files, int timeoutMs)
 {
-    m_files = launchFiles(arguments, QDir::currentPath());
-    const Launch launch = claimInstance(QDBusConnection::sessionBus(), m_application, m_files, timeoutMs);
+    const Launch launch = claimInstance(QDBusConnection::sessionBus(), m_application, files, timeoutMs);
     m_outcome = launch.outcome;
     switch (launch.outcome) {
     case Launch::Outcome::primary:
@@ -38,21 +40,11 @@ std::optional<int> DesktopSession::handOver(const QStringList& arguments, int ti
 
 void DesktopSession::start(Player& player, MprisHooks hooks)
 {
-    const std::function<void()> raise = hooks.raise;
-    connect(&m_application, &ApplicationService::activated, this, [raise] {
-        if (raise)
-            raise();
-    });
-    connect(&m_application, &ApplicationService::opened, this, [&player, raise](const QList<QUrl>& files) {
-        // Each file on its own call, as the desktop opens them one by one.
-        for (const QUrl& file : files)
-            player.add({file}, false, false);
-        if (raise)
-            raise();
-    });
     m_mpris = std::make_unique<MprisService>(player, std::move(hooks));
     if (m_outcome == Launch::Outcome::primary)
         static_cast<void>(m_mpris->publish(QDBusConnection::sessionBus()));
 }
+
+void DesktopSession::stop() { m_mpris.reset(); }
 
 } // namespace lyrio

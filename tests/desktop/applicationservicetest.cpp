@@ -6,31 +6,6 @@
 
 using namespace lyrio;
 
-TEST(LaunchFiles, ResolvesPathsAgainstTheLaunchFolderAndKeepsFileUrls)
-{
-    const QString cwd = QStringLiteral("/home/u/in here");
-    struct Case {
-        QString argument;
-        QString path;
-    };
-    const Case cases[] = {
-        {QStringLiteral("song.mp3"), QStringLiteral("/home/u/in here/song.mp3")},
-        {QStringLiteral("../b c#1.mp3"), QStringLiteral("/home/u/b c#1.mp3")},
-        {QStringLiteral("./Albums/"), QStringLiteral("/home/u/in here/Albums")},
-        {QStringLiteral("/music/x.ogg"), QStringLiteral("/music/x.ogg")},
-        {QStringLiteral("file:///music/b%20c%231.mp3"), QStringLiteral("/music/b c#1.mp3")},
-        // A name that merely looks like a URL is a file name.
-        {QStringLiteral("http:odd.mp3"), QStringLiteral("/home/u/in here/http:odd.mp3")},
-    };
-    for (const Case& c : cases) {
-        const QList<QUrl> files = launchFiles({c.argument}, cwd);
-        ASSERT_EQ(files.size(), 1) << c.argument.toStdString();
-        EXPECT_TRUE(files.first().isLocalFile()) << c.argument.toStdString();
-        EXPECT_EQ(files.first().toLocalFile(), c.path) << c.argument.toStdString();
-    }
-    EXPECT_TRUE(launchFiles({QString()}, cwd).isEmpty());
-}
-
 TEST(ApplicationService, OpenHandsOnTheFilesDecodedAndInOrder)
 {
     ApplicationService service;

@@ -1,0 +1,102 @@
+#include "lyrioapp.h"
+
+#include "import/choosefiles.h"
+#include "media/mediastore.h"
+#include "platform/decodingfileplayer.h"
+#include "ui/openedfiles.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace lyrio {
+
+LyrioApp::LyrioApp()
+    : m_player(MediaStore::root())
+    , m_engine(m_player, [](const QUrl& url) { return openAudioFilePlayer(url); })
+    , m_importer(m_player, &m_discReader)
+    , m_missingArtwork(m_player, m_artwork)
+    , m_appearance(m_colorScheme, SettingsStore::standard())
+{
+    WindowServices services;
+    services.chooseFiles = [this] { chooseFiles(m_player, m_openPanel); };
+    m_window = std::make_unique<MainWindow>(m_player, m_artwork, m_missingArtwork, m_appearance,
+                                            SettingsStore::standard(), services);
+    m_openPanel = QFileDialogOpenPanel(m_window.get());
+    m_artwork.setOpenPanel(&m_openPanel);
+}
+
+LyrioApp::~LyrioApp()
+{
+    // The window's views and the media-player interface observe the models;
+    // they go first.
+    if (m_desktop)
+        m_desktop->stop();
+    m_window.reset();
+}
+
+void LyrioApp::start()
+{
+    m_window->show();
+    // Once the window has been shown and painted, so the first frame never
+    // waits for the saved library.
+    QTimer::singleShot(0, m_window.get(), [this] { restoreOnce(); });
+}
+
+void LyrioApp::open(const QList<QUrl>& urls)
+{
+    addOpenedFiles(m_player, urls);
+}
+
+void LyrioApp::connectDesktop(DesktopSession& desktop)
+{
+    m_desktop = &desktop;
+    desktop.start(m_player, {
+                                .raise = [this] { raise(); },
+                                .quit = [] { QCoreApplication::quit(); },
+                                .artwork = [this](const Track& track) { return artworkFile(track); },
+                            });
+    QObject::connect(&desktop, &DesktopSession::opened, m_window.get(), [this](const QList<QUrl>& urls) {
+        open(urls);
+        raise();
+    });
+    QObject::connect(&desktop, &DesktopSession::activated, m_window.get(), [this] { raise(); });
+    // Artwork applied or removed changes what the window shows.
+    QObject::connect(&m_artwork, &ArtworkLibrary::imagesChanged, desktop.mpris(), &MprisService::refresh);
+}
+
+void LyrioApp::raise()
+{
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    else
+        m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+QUrl LyrioApp::artworkFile(const Track& track) const
+{
+    const AlbumID album = m_player.displayAlbumID(track);
+    const ArtworkRef shown = m_artwork.trackArt(track, album);
+    if (!shown)
+        return {};
+    if (!shown->storedFile().isEmpty())
+        return QUrl::fromLocalFile(shown->storedFile());
+    // Custom artwork is held in memory; its file lies in the artwork folder.
+    for (const ArtworkTarget& target :
+         {ArtworkTarget::track(track.url()), ArtworkTarget::album(album), ArtworkTarget::album(track.albumID())}) {
+        if (m_artwork.custom(target) == shown)
+            return QUrl::fromLocalFile(m_artwork.fileOf(target));
+    }
+    return {};
+}
+
+void LyrioApp::restoreOnce()
+{
+    if (m_restored)
+        return;
+    m_restored = true;
+    m_player.restore();
+}
+
+} // namespace lyrio

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "cdimport/cdtrackimporter.h"
+#include "desktop/desktopsession.h"
+#include "import/importer.h"
+#include "library/player.h"
+#include "online/artworklibrary.h"
+#include "online/missingartwork.h"
+#include "platform/widgets/portalcolorscheme.h"
+#include "platform/widgets/qfiledialogopenpanel.h"
+#include "playback/playbackengine.h"
+#include "ui/appearancecontroller.h"
+#include "ui/mainwindow.h"
+
+#include <memory>
+
+namespace lyrio {
+
+// The application: the one Player and ArtworkLibrary of the run, the
+// playback engine and the import run serving the Player, the appearance,
+// and the library window. Main thread.
+class LyrioApp {
+public:
+    LyrioApp();
+    LyrioApp(const LyrioApp&) = delete;
+    LyrioApp& operator=(const LyrioApp&) = delete;
+    ~LyrioApp();
+
+    [[nodiscard]] Player& player() { return m_player; }
+    [[nodiscard]] MainWindow& window() { return *m_window; }
+
+    // Shows the window and, once it is on screen, restores the saved library.
+    void start();
+    // Adds files the desktop opened with Lyrio, each with its own import.
+    void open(const QList<QUrl>& urls);
+    // Serves the media-player interface and the files and window requests of
+    // later launches through `desktop`, which must outlive the application.
+    void connectDesktop(DesktopSession& desktop);
+    // Brings the window forward.
+    void raise();
+    // The file of the artwork the window shows for a track; empty without one.
+    [[nodiscard]] QUrl artworkFile(const Track& track) const;
+
+private:
+    void restoreOnce();
+
+    Player m_player;
+    ArtworkLibrary m_artwork;
+    PlaybackEngine m_engine;
+    CDTrackImporter m_discReader;
+    Importer m_importer;
+    MissingArtwork m_missingArtwork;
+    PortalColorScheme m_colorScheme;
+    AppearanceController m_appearance;
+    QFileDialogOpenPanel m_openPanel;
+    std::unique_ptr<MainWindow> m_window;
+    DesktopSession* m_desktop = nullptr;
+    bool m_restored = false;
+};
+
+} // namespace lyrio

@@ -1,0 +1,240 @@
+#include "ui/libraryview.h"
+
+#include "library/player.h"
+#include "ui/alertpresenter.h"
+#include "ui/browsingregion.h"
+#include "ui/dropoverlay.h"
+#include "ui/emptylibraryview.h"
+#include "ui/fullscreenobserver.h"
+#include "ui/librarystate.h"
+#include "ui/palette.h"
+#include "ui/playbackbar.h"
+#include "ui/playbackspace.h"
+#include "ui/toolbar.h"
+#include "ui/trackspaceshortcut.h"
+
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QRadialGradient>
+#include <QStackedWidget>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace lyrio {
+
+namespace {
+
+constexpr int toolbarPadding = 22;
+constexpr int clockMs = 250;
+
+} // namespace
+
+QList<QUrl> droppedFileUrls(const QMimeData* data)
+{
+    QList<QUrl> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files.append(url);
+    }
+    return files;
+}
+
+LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, SettingsStore& settings, LibraryServices services,
+                         QWidget* parent)
+    : QWidget(parent)
+    , m_player(player)
+    , m_artwork(artwork)
+    , m_services(std::move(services))
+    , m_state(new LibraryState(player, settings, this))
+{
+    setAcceptDrops(true);
+    setMinimumSize(670, 515);
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    ToolbarActions toolbarActions;
+    toolbarActions.chooseFiles = m_services.chooseFiles;
+    m_toolbar = new Toolbar(*m_state, toolbarActions, this);
+    m_toolbar->setContentsMargins(toolbarPadding, 0, toolbarPadding, 0);
+    stack->addWidget(m_toolbar);
+
+    m_discLine = new QWidget(this);
+    auto* discColumn = new QVBoxLayout(m_discLine);
+    discColumn->setContentsMargins(26, 0, 26, 8);
+    discColumn->setSpacing(4);
+    m_discLabel = new QLabel(m_discLine);
+    m_discBar = new QProgressBar(m_discLine);
+    m_discBar->setTextVisible(false);
+    m_discBar->setFixedHeight(6);
+    discColumn->addWidget(m_discLabel);
+    discColumn->addWidget(m_discBar);
+    stack->addWidget(m_discLine);
+
+    m_content = new QStackedWidget(this);
+    m_empty = new EmptyLibraryView(
+        [this] {
+            if (m_services.chooseFiles)
+                m_services.chooseFiles();
+        },
+        m_content);
+    m_noMatch = new NoMatchView([this] { m_player.setQuery(QString()); }, m_content);
+    m_browsing = new BrowsingRegion(*m_state, artwork, BrowsingActions{}, m_content);
+    m_content->addWidget(m_empty);
+    m_content->addWidget(m_noMatch);
+    m_content->addWidget(m_browsing);
+    stack->addWidget(m_content, 1);
+
+    m_playbackBar = new PlaybackBar(*m_state, this);
+    stack->addWidget(m_playbackBar);
+
+    m_dropOverlay = new DropOverlay(this);
+    m_alerts = new AlertPresenter(player, this);
+
+    for (const auto signal : {&Player::libraryChanged, &Player::queryChanged, &Player::namesChanged})
+        connect(&player, signal, this, &LibraryView::chooseContent);
+    connect(&player, &Player::discProgressChanged, this, &LibraryView::refreshDiscProgress);
+    connect(m_state, &LibraryState::droppingChanged, this, [this] {
+        m_dropOverlay->setVisible(m_state->dropping() || m_state->gridDropping());
+        m_dropOverlay->raise();
+    });
+    connect(m_state, &LibraryState::fullScreenChanged, this, &LibraryView::applyFullScreenPadding);
+
+    chooseContent();
+    refreshDiscProgress();
+    applyFullScreenPadding();
+    m_clock.start(clockMs, Qt::PreciseTimer, this);
+}
+
+LibraryView::~LibraryView() = default;
+
+QWidget* LibraryView::currentContent() const
+{
+    return m_content->currentWidget();
+}
+
+void LibraryView::chooseContent()
+{
+    if (m_player.library().isEmpty())
+        m_content->setCurrentWidget(m_empty);
+    else if (m_player.tracks().isEmpty())
+        m_content->setCurrentWidget(m_noMatch);
+    else
+        m_content->setCurrentWidget(m_browsing);
+}
+
+void LibraryView::refreshDiscProgress()
+{
+    const auto& progress = m_player.discProgress();
+    m_discLine->setVisible(progress.has_value());
+    if (!progress)
+        return;
+    const QString text = QStringLiteral("Importing CD · ") % QString::number(progress->completed)
+        % QStringLiteral(" of ") % QString::number(progress->total) % QStringLiteral(" tracks processed");
+    m_discLabel->setText(text);
+    m_discBar->setAccessibleName(text);
+    m_discBar->setRange(0, qMax(progress->total, 1));
+    m_discBar->setValue(qBound(0, progress->completed, qMax(progress->total, 1)));
+}
+
+void LibraryView::applyFullScreenPadding()
+{
+    layout()->setContentsMargins(0, m_state->libraryFullScreen() ? 52 : 8, 0, 0);
+}
+
+void LibraryView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_fullScreen && window()) {
+        m_fullScreen = new FullScreenObserver(window(), this);
+        connect(m_fullScreen, &FullScreenObserver::fullScreenChanged, m_state, &LibraryState::setLibraryFullScreen);
+        m_state->setLibraryFullScreen(m_fullScreen->fullScreen());
+        m_space = new TrackSpaceShortcut(
+            window(), [this](bool isRepeat) { return handlePlaybackSpace(*m_state, isRepeat); }, this);
+    }
+}
+
+void LibraryView::paintEvent(QPaintEvent*)
+{
+    const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));
+    QPainter painter(this);
+    painter.fillRect(rect(), colours.base);
+    // The glow is centred on the window, which extends above this widget by
+    // the menu bar; the difference is too small to matter.
+    const QPointF centre(width() * 0.43, height() * 0.48);
+    QRadialGradient glow(centre, 650, centre, 20);
+    QColor clear = colours.glow;
+    clear.setAlpha(0);
+    glow.setColorAt(0, colours.glow);
+    glow.setColorAt(1, clear);
+    painter.fillRect(rect(), glow);
+}
+
+void LibraryView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_dropOverlay->setGeometry(rect());
+}
+
+void LibraryView::mousePressEvent(QMouseEvent* event)
+{
+    // A press that no control took lands on the background: drag the window.
+    if (event->button() == Qt::LeftButton && window()->windowHandle() && !window()->isFullScreen()) {
+        m_state->requestRenameEnd();
+        window()->windowHandle()->startSystemMove();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void LibraryView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedFileUrls(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    m_state->setDropping(true);
+}
+
+void LibraryView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_state->setDropping(false);
+    QWidget::dragLeaveEvent(event);
+}
+
+void LibraryView::dropEvent(QDropEvent* event)
+{
+    m_state->setDropping(false);
+    if (receiveFiles(droppedFileUrls(event->mimeData())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+bool LibraryView::receiveFiles(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return false;
+    m_player.add(urls, false, false);
+    return true;
+}
+
+void LibraryView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_clock.timerId())
+        m_player.tick();
+    else
+        QWidget::timerEvent(event);
+}
+
+} // namespace lyrio

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QMimeData;
+class QProgressBar;
+class QStackedWidget;
+
+namespace lyrio {
+
+class AlertPresenter;
+class ArtworkLibrary;
+class BrowsingRegion;
+class DropOverlay;
+class EmptyLibraryView;
+class FullScreenObserver;
+class LibraryState;
+class NoMatchView;
+class PlaybackBar;
+class Player;
+class SettingsStore;
+class Toolbar;
+class TrackSpaceShortcut;
+
+// What the library window needs from the application beyond its models.
+struct LibraryServices {
+    std::function<void()> chooseFiles; // the open panel for adding music
+};
+
+// The content of the library window: the toolbar, the CD progress line, the
+// browsing region (or the empty-library or no-match view) and the playback
+// bar over the window background; the 0.25 s clock driving the playback
+// position; the window-wide file drop with its highlight; the alert; the
+// space bar. Main thread only; the models must outlive it.
+class LibraryView : public QWidget {
+    Q_OBJECT
+
+public:
+    LibraryView(Player& player, ArtworkLibrary& artwork, SettingsStore& settings, LibraryServices services,
+                QWidget* parent = nullptr);
+    ~LibraryView() override;
+
+    [[nodiscard]] LibraryState& state() const { return *m_state; }
+    [[nodiscard]] Toolbar* toolbar() const { return m_toolbar; }
+    [[nodiscard]] AlertPresenter* alerts() const { return m_alerts; }
+    [[nodiscard]] DropOverlay* dropOverlay() const { return m_dropOverlay; }
+    // The child shown in the content area: the empty-library view, the
+    // no-match view or the browsing region.
+    [[nodiscard]] QWidget* currentContent() const;
+    [[nodiscard]] EmptyLibraryView* emptyLibraryView() const { return m_empty; }
+    [[nodiscard]] NoMatchView* noMatchView() const { return m_noMatch; }
+    [[nodiscard]] BrowsingRegion* browsingRegion() const { return m_browsing; }
+
+    // Handles dropped or opened files that are not meant as artwork.
+    bool receiveFiles(const QList<QUrl>& urls);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void chooseContent();
+    void refreshDiscProgress();
+    void applyFullScreenPadding();
+
+    Player& m_player;
+    ArtworkLibrary& m_artwork;
+    LibraryServices m_services;
+    LibraryState* m_state;
+    Toolbar* m_toolbar;
+    QWidget* m_discLine;
+    QLabel* m_discLabel;
+    QProgressBar* m_discBar;
+    QStackedWidget* m_content;
+    EmptyLibraryView* m_empty;
+    NoMatchView* m_noMatch;
+    BrowsingRegion* m_browsing;
+    PlaybackBar* m_playbackBar;
+    DropOverlay* m_dropOverlay;
+    AlertPresenter* m_alerts;
+    FullScreenObserver* m_fullScreen = nullptr;
+    TrackSpaceShortcut* m_space = nullptr;
+    QBasicTimer m_clock;
+};
+
+// The local files among dropped or pasted data; empty for anything else.
+[[nodiscard]] QList<QUrl> droppedFileUrls(const QMimeData* data);
+
+} // namespace lyrio

@@ -1,0 +1,405 @@
+#include "uitestsupport.h"
+
+#include "online/artworklibrary.h"
+#include "online/missingartwork.h"
+#include "platform/colorscheme.h"
+#include "ui/alertpresenter.h"
+#include "ui/appearancecontroller.h"
+#include "ui/browsinggeometry.h"
+#include "ui/browsingregion.h"
+#include "ui/dropoverlay.h"
+#include "ui/emptylibraryview.h"
+#include "ui/iconbutton.h"
+#include "ui/librarystate.h"
+#include "ui/libraryview.h"
+#include "ui/mainwindow.h"
+#include "ui/openedfiles.h"
+#include "ui/palette.h"
+#include "ui/toolbar.h"
+#include "testenvironment.h"
+#include "waitfor.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace lyrio::test {
+namespace {
+
+struct FixedColorScheme : ColorSchemeSource {
+    std::optional<bool> prefersDark() const override { return dark; }
+    void set(bool value)
+    {
+        dark = value;
+        Q_EMIT changed();
+    }
+    bool dark = false;
+};
+
+IconButton* buttonLabelled(QWidget& root, const QString& label)
+{
+    for (auto* button : root.findChildren<IconButton*>()) {
+        if (button->label() == label && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+class WindowTest : public UiFixture {
+protected:
+    MainWindow& window()
+    {
+        if (!m_window) {
+            player().setImportRunner(&imports);
+            player().setPlaybackControl(&playback);
+            m_artwork = std::make_unique<ArtworkLibrary>(home() + QStringLiteral("/artwork"));
+            m_download = std::make_unique<MissingArtwork>(player(), *m_artwork);
+            m_appearance = std::make_unique<AppearanceController>(scheme, windowSettings);
+            WindowServices services;
+            services.chooseFiles = [this] { ++chooseFilesCalls; };
+            m_window = std::make_unique<MainWindow>(player(), *m_artwork, *m_download, *m_appearance,
+                                                    windowSettings, services);
+            m_window->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        }
+        return *m_window;
+    }
+    LibraryView& view() { return *window().libraryView(); }
+    LibraryState& state() { return view().state(); }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        m_appearance.reset();
+        m_download.reset();
+        m_artwork.reset();
+        UiFixture::TearDown();
+    }
+
+    void addLibrary()
+    {
+        player().setLibrary({makeTrack(QStringLiteral("/m/a.mp3"), QStringLiteral("Alpha"), QStringLiteral("Ann"),
+                                       QStringLiteral("First")),
+                             makeTrack(QStringLiteral("/m/b.mp3"), QStringLiteral("Beta"), QStringLiteral("Ann"),
+                                       QStringLiteral("First")),
+                             makeTrack(QStringLiteral("/m/c.mp3"), QStringLiteral("Gamma"), QStringLiteral("Bob"),
+                                       QStringLiteral("Second"))});
+    }
+
+    FixedColorScheme scheme;
+    RecordingImports imports;
+    RecordingPlayback playback;
+    int chooseFilesCalls = 0;
+
+private:
+    std::unique_ptr<ArtworkLibrary> m_artwork;
+    std::unique_ptr<MissingArtwork> m_download;
+    std::unique_ptr<AppearanceController> m_appearance;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(WindowTest, OpensWithTheDefaultsOfAFirstLaunch)
+{
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Lyrio"));
+    EXPECT_EQ(window().minimumSizeHint().expandedTo(view().minimumSize()).width(), 670);
+    EXPECT_TRUE(state().showAlbums());
+    EXPECT_FALSE(state().showTrackList());
+    EXPECT_DOUBLE_EQ(state().firstDivider(), 0.55);
+    EXPECT_DOUBLE_EQ(state().secondDivider(), 0.78);
+    EXPECT_EQ(view().currentContent(), view().emptyLibraryView());
+}
+
+TEST_F(WindowTest, ContentFollowsTheLibraryAndTheSearch)
+{
+    window();
+    addLibrary();
+    EXPECT_EQ(view().currentContent(), view().browsingRegion());
+    player().setQuery(QStringLiteral("zzz"));
+    EXPECT_EQ(view().currentContent(), static_cast<QWidget*>(view().noMatchView()));
+    auto* clear = view().noMatchView()->findChild<QPushButton*>();
+    ASSERT_NE(clear, nullptr);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(player().query(), QString());
+    EXPECT_EQ(view().currentContent(), view().browsingRegion());
+}
+
+TEST_F(WindowTest, AddMusicButtonsOpenTheFileChooser)
+{
+    window();
+    auto* add = view().emptyLibraryView()->findChild<QPushButton*>();
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    window().addMusicAction()->trigger();
+    EXPECT_EQ(chooseFilesCalls, 2);
+    EXPECT_EQ(window().addMusicAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+}
+
+TEST_F(WindowTest, DownloadArtworkNeedsTracksAndNoImport)
+{
+    QAction* download = window().downloadArtworkAction();
+    EXPECT_FALSE(download->isEnabled());
+    addLibrary();
+    EXPECT_TRUE(download->isEnabled());
+    player().setImporting(true);
+    EXPECT_FALSE(download->isEnabled());
+    player().setImporting(false);
+    EXPECT_TRUE(download->isEnabled());
+}
+
+TEST_F(WindowTest, PlaybackMenuReadsPauseWhilePlayingWithoutSelection)
+{
+    QAction* play = window().playAction();
+    EXPECT_EQ(play->text(), QStringLiteral("Play"));
+    player().setPlaying(true);
+    EXPECT_EQ(play->text(), QStringLiteral("Pause"));
+    addLibrary();
+    player().setSelected(player().library().first());
+    EXPECT_EQ(play->text(), QStringLiteral("Play"));
+    play->trigger();
+    EXPECT_EQ(playback.calls, QStringList{QStringLiteral("toggle")});
+}
+
+Appearance shown(QWidget& widget)
+{
+    QCoreApplication::processEvents();
+    return appearanceOf(widget.palette());
+}
+
+TEST_F(WindowTest, AppearanceItemsSwitchAtOnceAndAreStored)
+{
+    const QList<QAction*> items = window().appearanceActions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Light Shift: Follow System"));
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_EQ(shown(view()), Appearance::light);
+
+    items[2]->trigger();
+    EXPECT_EQ(windowSettings.text(QStringLiteral("nightShift")), QStringLiteral("Always Off"));
+    EXPECT_TRUE(items[2]->isChecked());
+    EXPECT_FALSE(items[0]->isChecked());
+    EXPECT_EQ(shown(view()), Appearance::dark);
+
+    // Choosing the checked item keeps it checked.
+    items[2]->trigger();
+    EXPECT_TRUE(items[2]->isChecked());
+
+    items[0]->trigger();
+    scheme.set(true);
+    EXPECT_EQ(shown(view()), Appearance::dark);
+    scheme.set(false);
+    EXPECT_EQ(shown(view()), Appearance::light);
+}
+
+TEST_F(WindowTest, UnknownStoredAppearanceFollowsTheSystem)
+{
+    windowSettings.setText(QStringLiteral("nightShift"), QStringLiteral("Follow macOS"));
+    EXPECT_TRUE(window().appearanceActions()[0]->isChecked());
+    windowSettings.setNumber(QStringLiteral("nightShift"), 3);
+    AppearanceController again(scheme, windowSettings);
+    EXPECT_EQ(again.nightShift(), NightShift::system);
+}
+
+TEST_F(WindowTest, SearchFieldFiltersAndEscapeClosesIt)
+{
+    window();
+    addLibrary();
+    QLineEdit* field = view().toolbar()->searchField();
+    EXPECT_FALSE(field->isVisible());
+    QTest::mouseClick(buttonLabelled(view(), QStringLiteral("Search")), Qt::LeftButton);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->width(), 116);
+
+    QTest::keyClicks(field, QStringLiteral("gam"));
+    EXPECT_EQ(player().query(), QStringLiteral("gam"));
+    EXPECT_EQ(player().tracks().size(), 1);
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(player().query(), QString());
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_FALSE(state().searching());
+    EXPECT_NE(buttonLabelled(view(), QStringLiteral("Search")), nullptr);
+}
+
+TEST_F(WindowTest, HomeShowsEveryTrackUnfilteredFromTheTop)
+{
+    window();
+    addLibrary();
+    state().setSelectedAlbum(AlbumID(QStringLiteral("Ann"), QStringLiteral("First")));
+    QTest::mouseClick(buttonLabelled(view(), QStringLiteral("Search")), Qt::LeftButton);
+    QTest::keyClicks(view().toolbar()->searchField(), QStringLiteral("a"));
+    state().setSelectedTiles({TileID(player().library().first().id())});
+    const QUuid scroll = state().tracksScrollReset();
+    const QUuid rename = state().renameRequest();
+
+    QTest::mouseClick(buttonLabelled(view(), QStringLiteral("Home: Show All Tracks")), Qt::LeftButton);
+
+    EXPECT_FALSE(state().showAlbums());
+    EXPECT_FALSE(state().selectedAlbum());
+    EXPECT_TRUE(state().selectedTiles().isEmpty());
+    EXPECT_FALSE(state().searching());
+    EXPECT_EQ(player().query(), QString());
+    EXPECT_NE(state().tracksScrollReset(), scroll);
+    EXPECT_NE(state().renameRequest(), rename);
+    EXPECT_FALSE(view().toolbar()->searchField()->isVisible());
+}
+
+TEST_F(WindowTest, BackButtonAndShortcutCloseTheOpenAlbum)
+{
+    window();
+    addLibrary();
+    IconButton* back = buttonLabelled(view(), QStringLiteral("Back to Albums"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->isEnabled());
+    state().setSelectedAlbum(AlbumID(QStringLiteral("Ann"), QStringLiteral("First")));
+    EXPECT_TRUE(back->isEnabled());
+    QTest::keyClick(&window(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_FALSE(state().selectedAlbum());
+    EXPECT_TRUE(state().displaysAlbums());
+}
+
+TEST_F(WindowTest, ModeButtonLeavesAnOpenAlbumForTheAlbums)
+{
+    window();
+    addLibrary();
+    state().setSelectedAlbum(AlbumID(QStringLiteral("Ann"), QStringLiteral("First")));
+    IconButton* mode = buttonLabelled(view(), QStringLiteral("Show Albums"));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->iconName(), QStringLiteral("opticaldisc"));
+    QTest::mouseClick(mode, Qt::LeftButton);
+    EXPECT_TRUE(state().displaysAlbums());
+    EXPECT_EQ(mode->label(), QStringLiteral("Show Tracks"));
+    QTest::mouseClick(mode, Qt::LeftButton);
+    EXPECT_FALSE(state().showAlbums());
+}
+
+TEST_F(WindowTest, ReactionsToQueryAndImportChanges)
+{
+    window();
+    addLibrary();
+    const AlbumID first(QStringLiteral("Ann"), QStringLiteral("First"));
+    state().setSelectedAlbum(first);
+    state().setSelectedTiles({TileID(player().library().first().id())});
+
+    player().setQuery(QStringLiteral("alp")); // keeps a track of the open album
+    EXPECT_EQ(state().selectedAlbum(), first);
+    EXPECT_TRUE(state().selectedTiles().isEmpty());
+
+    player().setQuery(QStringLiteral("gamma")); // keeps none
+    EXPECT_FALSE(state().selectedAlbum());
+
+    state().setSelectedAlbum(first);
+    state().setSearching(true);
+    player().setImportRevision(player().importRevision() + 1);
+    EXPECT_FALSE(state().selectedAlbum());
+    EXPECT_FALSE(state().searching());
+    EXPECT_EQ(player().query(), QString());
+}
+
+TEST_F(WindowTest, DragOfFilesShowsTheHighlightAndADropImports)
+{
+    window();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/music/a b.mp3")), QUrl::fromLocalFile(QStringLiteral("/music/c#d"))});
+    const QPoint centre = view().rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(view().dropOverlay()->isVisible());
+
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&view(), &leave);
+    EXPECT_FALSE(view().dropOverlay()->isVisible());
+
+    QApplication::sendEvent(&view(), &enter);
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view(), &drop);
+    EXPECT_FALSE(view().dropOverlay()->isVisible());
+    ASSERT_EQ(player().pending.size(), 1);
+    EXPECT_EQ(player().pending.first().urls, files.urls());
+}
+
+TEST_F(WindowTest, DataThatIsNotAFileIsRefused)
+{
+    window();
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/a.mp3"))});
+    for (QMimeData* data : {&text, &web}) {
+        QDragEnterEvent enter(view().rect().center(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view(), &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        EXPECT_FALSE(view().dropOverlay()->isVisible());
+    }
+    EXPECT_TRUE(player().pending.isEmpty());
+}
+
+TEST_F(WindowTest, AlertShowsUntilDismissedAndALaterOneShowsAgain)
+{
+    window();
+    player().setAlert(QStringLiteral("First problem."));
+    QMessageBox* box = view().alerts()->box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Lyrio"));
+    EXPECT_EQ(box->text(), QStringLiteral("First problem."));
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_FALSE(player().alert());
+
+    player().setAlert(QStringLiteral("Second problem."));
+    ASSERT_NE(view().alerts()->box(), nullptr);
+    EXPECT_NE(view().alerts()->box(), box);
+    EXPECT_EQ(view().alerts()->box()->text(), QStringLiteral("Second problem."));
+}
+
+TEST_F(WindowTest, ClockTicksThePlayer)
+{
+    window();
+    EXPECT_TRUE(waitFor([&] { return playback.ticks >= 2; }, 5000));
+}
+
+TEST_F(WindowTest, TheDiscProgressLineCarriesTheCounts)
+{
+    window();
+    player().setDiscProgress(DiscProgress{3, 12});
+    auto* bar = view().findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->accessibleName(), QStringLiteral("Importing CD · 3 of 12 tracks processed"));
+    EXPECT_EQ(double(bar->value()) / bar->maximum(), 0.25);
+    player().setDiscProgress(std::nullopt);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(WindowTest, ANarrowWindowLaysOutWithoutFailing)
+{
+    window();
+    addLibrary();
+    EXPECT_EQ(browsingGeometry(80, false).contentWidth, 0);
+    EXPECT_EQ(browsingGeometry(80, true).contentWidth, 30);
+    window().resize(100, 300);
+    view().browsingRegion()->resize(80, 300);
+    EXPECT_EQ(view().browsingRegion()->content()->width(), 0);
+}
+
+TEST_F(WindowTest, EachOpenedFileIsAddedOnItsOwn)
+{
+    const QList<QUrl> urls = openedFileUrls({QStringLiteral("a.mp3"), QStringLiteral("/x/../b.m4a"),
+                                             QStringLiteral("file:///c%20d.wav")},
+                                            QStringLiteral("/music"));
+    EXPECT_EQ(urls, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/music/a.mp3")),
+                                 QUrl::fromLocalFile(QStringLiteral("/b.m4a")),
+                                 QUrl::fromLocalFile(QStringLiteral("/c d.wav"))}));
+    player().setImportRunner(&imports);
+    addOpenedFiles(player(), urls);
+    ASSERT_EQ(player().pending.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(player().pending[i].urls, QList<QUrl>{urls[i]});
+}
+
+} // namespace
+} // namespace lyrio::test
