@@ -19,7 +19,7 @@ LyrioApp::LyrioApp()
 {
     WindowServices services;
     services.chooseFiles = [this] { chooseFiles(m_player, m_openPanel); };
-    m_window = std::make_unique<MainWindow>(m_player, m_artwork, m_missingArtwork, m_appearance,
+    m_window = std::make_unique<MainWindow>(m_player, m_artwork, m_missingArtwork, m_appearance, m_reveal,
                                             SettingsStore::standard(), services);
     m_openPanel = QFileDialogOpenPanel(m_window.get());
     m_artwork.setOpenPanel(&m_openPanel);

@@ -6,6 +6,7 @@
 #include "library/player.h"
 #include "online/artworklibrary.h"
 #include "online/missingartwork.h"
+#include "platform/widgets/desktopfilereveal.h"
 #include "platform/widgets/portalcolorscheme.h"
 #include "platform/widgets/qfiledialogopenpanel.h"
 #include "playback/playbackengine.h"
@@ -53,6 +54,7 @@ private:
     PortalColorScheme m_colorScheme;
     AppearanceController m_appearance;
     QFileDialogOpenPanel m_openPanel;
+    DesktopFileReveal m_reveal;
     std::unique_ptr<MainWindow> m_window;
     DesktopSession* m_desktop = nullptr;
     bool m_restored = false;

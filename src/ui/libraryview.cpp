@@ -6,6 +6,8 @@
 #include "ui/dropoverlay.h"
 #include "ui/emptylibraryview.h"
 #include "ui/fullscreenobserver.h"
+#include "ui/libraryactions.h"
+#include "ui/librarydialogs.h"
 #include "ui/librarystate.h"
 #include "ui/palette.h"
 #include "ui/playbackbar.h"
@@ -15,11 +17,13 @@
 
 #include <QDragEnterEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QRadialGradient>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -46,13 +50,15 @@ QList<QUrl> droppedFileUrls(const QMimeData* data)
     return files;
 }
 
-LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, SettingsStore& settings, LibraryServices services,
-                         QWidget* parent)
+LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork& download, FileReveal& reveal,
+                         SettingsStore& settings, LibraryServices services, QWidget* parent)
     : QWidget(parent)
     , m_player(player)
     , m_artwork(artwork)
     , m_services(std::move(services))
     , m_state(new LibraryState(player, settings, this))
+    , m_actions(new LibraryActions(*m_state, artwork, download, reveal, this))
+    , m_dialogs(new LibraryDialogs(*m_state, *m_actions, this))
 {
     setAcceptDrops(true);
     setMinimumSize(670, 515);
@@ -63,6 +69,10 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, SettingsStore&
 
     ToolbarActions toolbarActions;
     toolbarActions.chooseFiles = m_services.chooseFiles;
+    toolbarActions.appendBatchItems = [this](QMenu& menu) {
+        m_actions->appendBatchActions(menu, m_actions->batchTracks(),
+                                      m_state->displaysAlbums() && !m_state->showTrackList());
+    };
     m_toolbar = new Toolbar(*m_state, toolbarActions, this);
     m_toolbar->setContentsMargins(toolbarPadding, 0, toolbarPadding, 0);
     stack->addWidget(m_toolbar);
@@ -87,7 +97,7 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, SettingsStore&
         },
         m_content);
     m_noMatch = new NoMatchView([this] { m_player.setQuery(QString()); }, m_content);
-    m_browsing = new BrowsingRegion(*m_state, artwork, BrowsingActions{}, m_content);
+    m_browsing = new BrowsingRegion(*m_state, artwork, m_actions->browsingActions(), m_content);
     m_content->addWidget(m_empty);
     m_content->addWidget(m_noMatch);
     m_content->addWidget(m_browsing);
@@ -95,6 +105,11 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, SettingsStore&
 
     m_playbackBar = new PlaybackBar(*m_state, this);
     stack->addWidget(m_playbackBar);
+
+    // Hidden from view and from screen readers: the Delete command of the
+    // selection, which the menus also offer.
+    auto* deleteSelection = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), this);
+    connect(deleteSelection, &QShortcut::activated, m_actions, &LibraryActions::deleteSelection);
 
     m_dropOverlay = new DropOverlay(this);
     m_alerts = new AlertPresenter(player, this);
@@ -215,18 +230,10 @@ void LibraryView::dragLeaveEvent(QDragLeaveEvent* event)
 void LibraryView::dropEvent(QDropEvent* event)
 {
     m_state->setDropping(false);
-    if (receiveFiles(droppedFileUrls(event->mimeData())))
+    if (m_actions->receiveFiles(droppedFileUrls(event->mimeData()), std::nullopt))
         event->acceptProposedAction();
     else
         event->ignore();
-}
-
-bool LibraryView::receiveFiles(const QList<QUrl>& urls)
-{
-    if (urls.isEmpty())
-        return false;
-    m_player.add(urls, false, false);
-    return true;
 }
 
 void LibraryView::timerEvent(QTimerEvent* event)

@@ -17,6 +17,10 @@ class ArtworkLibrary;
 class BrowsingRegion;
 class DropOverlay;
 class EmptyLibraryView;
+class FileReveal;
+class LibraryActions;
+class LibraryDialogs;
+class MissingArtwork;
 class FullScreenObserver;
 class LibraryState;
 class NoMatchView;
@@ -40,11 +44,13 @@ class LibraryView : public QWidget {
     Q_OBJECT
 
 public:
-    LibraryView(Player& player, ArtworkLibrary& artwork, SettingsStore& settings, LibraryServices services,
-                QWidget* parent = nullptr);
+    LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork& download, FileReveal& reveal,
+                SettingsStore& settings, LibraryServices services, QWidget* parent = nullptr);
     ~LibraryView() override;
 
     [[nodiscard]] LibraryState& state() const { return *m_state; }
+    [[nodiscard]] LibraryActions& actions() const { return *m_actions; }
+    [[nodiscard]] LibraryDialogs& dialogs() const { return *m_dialogs; }
     [[nodiscard]] Toolbar* toolbar() const { return m_toolbar; }
     [[nodiscard]] AlertPresenter* alerts() const { return m_alerts; }
     [[nodiscard]] DropOverlay* dropOverlay() const { return m_dropOverlay; }
@@ -54,9 +60,6 @@ public:
     [[nodiscard]] EmptyLibraryView* emptyLibraryView() const { return m_empty; }
     [[nodiscard]] NoMatchView* noMatchView() const { return m_noMatch; }
     [[nodiscard]] BrowsingRegion* browsingRegion() const { return m_browsing; }
-
-    // Handles dropped or opened files that are not meant as artwork.
-    bool receiveFiles(const QList<QUrl>& urls);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +80,8 @@ private:
     ArtworkLibrary& m_artwork;
     LibraryServices m_services;
     LibraryState* m_state;
+    LibraryActions* m_actions;
+    LibraryDialogs* m_dialogs;
     Toolbar* m_toolbar;
     QWidget* m_discLine;
     QLabel* m_discLabel;

@@ -15,7 +15,8 @@
 namespace lyrio {
 
 MainWindow::MainWindow(Player& player, ArtworkLibrary& artwork, MissingArtwork& download,
-                       AppearanceController& appearance, SettingsStore& settings, WindowServices services)
+                       AppearanceController& appearance, FileReveal& reveal, SettingsStore& settings,
+                       WindowServices services)
     : m_player(player)
     , m_download(download)
     , m_appearanceController(appearance)
@@ -24,7 +25,7 @@ MainWindow::MainWindow(Player& player, ArtworkLibrary& artwork, MissingArtwork& 
     setWindowTitle(QStringLiteral("Lyrio"));
     LibraryServices viewServices;
     viewServices.chooseFiles = m_services.chooseFiles;
-    m_view = new LibraryView(player, artwork, settings, viewServices, this);
+    m_view = new LibraryView(player, artwork, download, reveal, settings, viewServices, this);
     setCentralWidget(m_view);
     resize(880, 710);
 

@@ -12,6 +12,7 @@ class QAction;
 namespace lyrio {
 
 class AppearanceController;
+class FileReveal;
 class ArtworkLibrary;
 
 class LibraryView;
@@ -33,7 +34,7 @@ class MainWindow : public QMainWindow {
 
 public:
     MainWindow(Player& player, ArtworkLibrary& artwork, MissingArtwork& download, AppearanceController& appearance,
-               SettingsStore& settings, WindowServices services);
+               FileReveal& reveal, SettingsStore& settings, WindowServices services);
 
     [[nodiscard]] LibraryView* libraryView() const { return m_view; }
     [[nodiscard]] QAction* addMusicAction() const { return m_addMusic; }

@@ -3,6 +3,7 @@
 #include "online/artworklibrary.h"
 #include "online/missingartwork.h"
 #include "platform/colorscheme.h"
+#include "platform/filereveal.h"
 #include "ui/alertpresenter.h"
 #include "ui/appearancecontroller.h"
 #include "ui/browsinggeometry.h"
@@ -49,6 +50,11 @@ IconButton* buttonLabelled(QWidget& root, const QString& label)
     return nullptr;
 }
 
+struct RecordingReveal : FileReveal {
+    void reveal(const QUrl& file) override { revealed.append(file); }
+    QList<QUrl> revealed;
+};
+
 class WindowTest : public UiFixture {
 protected:
     MainWindow& window()
@@ -61,7 +67,7 @@ protected:
             m_appearance = std::make_unique<AppearanceController>(scheme, windowSettings);
             WindowServices services;
             services.chooseFiles = [this] { ++chooseFilesCalls; };
-            m_window = std::make_unique<MainWindow>(player(), *m_artwork, *m_download, *m_appearance,
+            m_window = std::make_unique<MainWindow>(player(), *m_artwork, *m_download, *m_appearance, reveal,
                                                     windowSettings, services);
             m_window->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -91,6 +97,7 @@ protected:
     }
 
     FixedColorScheme scheme;
+    RecordingReveal reveal;
     RecordingImports imports;
     RecordingPlayback playback;
     int chooseFilesCalls = 0;
