@@ -1,6 +1,7 @@
 #include "desktop/applicationservice.h"
 
 #include <QDBusMessage>
+#include <QDir>
 
 namespace lyrio {
 
@@ -12,7 +13,7 @@ void ApplicationService::open(const QStringList& uris)
     files.reserve(uris.size());
     for (const QString& uri : uris) {
         const QUrl url(uri, QUrl::StrictMode);
-        if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty()) {
+        if (!url.isValid() || !url.isLocalFile() || !QDir::isAbsolutePath(url.toLocalFile())) {
             if (calledFromDBus())
                 sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Not a file URL: ") + uri);
             return;

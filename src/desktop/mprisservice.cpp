@@ -5,6 +5,7 @@
 #include "playback/queueplan.h"
 
 #include <QDBusMessage>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
@@ -337,7 +338,7 @@ void MprisService::setPosition(const QDBusObjectPath& trackId, qlonglong positio
 MprisService::Refusal MprisService::openUri(const QString& uri)
 {
     const QUrl url(uri, QUrl::StrictMode);
-    if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty())
+    if (!url.isValid() || !url.isLocalFile() || !QDir::isAbsolutePath(url.toLocalFile()))
         return Refusal::unsupported;
     const QUrl file = QUrl::fromLocalFile(QFileInfo(url.toLocalFile()).absoluteFilePath());
     for (const Track& track : m_player.library()) {

@@ -24,6 +24,7 @@ TEST(ApplicationService, RefusesTheWholeCallWhenAnyUriIsNotAFileUrl)
     QSignalSpy opened(&service, &ApplicationService::opened);
     service.open({QStringLiteral("file:///music/a.mp3"), QStringLiteral("https://example.org/b.mp3")});
     service.open({QStringLiteral("not a url")});
+    service.open({QStringLiteral("file:relative.mp3")});
     EXPECT_EQ(opened.count(), 0);
 }
 

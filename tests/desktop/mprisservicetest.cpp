@@ -232,7 +232,7 @@ TEST_F(Mpris, ASeekFromTheWindowIsAnnouncedButPlayingOnIsNot)
 TEST_F(Mpris, OpenUriRefusesAnythingButAFileUrl)
 {
     for (const QString& uri : {QStringLiteral("https://example.org/a.mp3"), QStringLiteral("not a url at all"),
-                               QStringLiteral("file:"), QString()}) {
+                               QStringLiteral("file:"), QStringLiteral("file:relative.mp3"), QString()}) {
         EXPECT_EQ(service->openUri(uri), MprisService::Refusal::unsupported) << uri.toStdString();
     }
     EXPECT_TRUE(player().pending.isEmpty());
