@@ -7,6 +7,8 @@
 #include "ui/firstpaint.h"
 #include "ui/openedfiles.h"
 
+#include <QCoreApplication>
+
 namespace lyrio {
 
 LyrioApp::LyrioApp()
@@ -33,7 +35,10 @@ LyrioApp::LyrioApp()
 
 LyrioApp::~LyrioApp()
 {
-    // The window's views observe the models; they go first.
+    // The window's views and the media-player interface observe the models;
+    // they go first.
+    if (m_desktop)
+        m_desktop->stop();
     m_window.reset();
     MotionPreference::setStandard(nullptr);
 }
@@ -49,6 +54,50 @@ void LyrioApp::start()
 void LyrioApp::open(const QList<QUrl>& urls)
 {
     addOpenedFiles(m_player, urls);
+}
+
+void LyrioApp::connectDesktop(DesktopSession& desktop)
+{
+    m_desktop = &desktop;
+    desktop.start(m_player, {
+                                .raise = [this] { raise(); },
+                                .quit = [] { QCoreApplication::quit(); },
+                                .artwork = [this](const Track& track) { return artworkFile(track); },
+                            });
+    QObject::connect(&desktop, &DesktopSession::opened, m_window.get(), [this](const QList<QUrl>& urls) {
+        open(urls);
+        raise();
+    });
+    QObject::connect(&desktop, &DesktopSession::activated, m_window.get(), [this] { raise(); });
+    // Artwork applied or removed changes what the window shows.
+    QObject::connect(&m_artwork, &ArtworkLibrary::imagesChanged, desktop.mpris(), &MprisService::refresh);
+}
+
+void LyrioApp::raise()
+{
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    else
+        m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+QUrl LyrioApp::artworkFile(const Track& track) const
+{
+    const AlbumID album = m_player.displayAlbumID(track);
+    const ArtworkRef shown = m_artwork.trackArt(track, album);
+    if (!shown)
+        return {};
+    if (!shown->storedFile().isEmpty())
+        return QUrl::fromLocalFile(shown->storedFile());
+    // Custom artwork is held in memory; its file lies in the artwork folder.
+    for (const ArtworkTarget& target :
+         {ArtworkTarget::track(track.url()), ArtworkTarget::album(album), ArtworkTarget::album(track.albumID())}) {
+        if (m_artwork.custom(target) == shown)
+            return QUrl::fromLocalFile(m_artwork.fileOf(target));
+    }
+    return {};
 }
 
 void LyrioApp::restoreOnce()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cdimport/cdtrackimporter.h"
+#include "desktop/desktopsession.h"
 #include "import/importer.h"
 #include "library/player.h"
 #include "online/artworklibrary.h"
@@ -34,6 +35,13 @@ public:
     void start();
     // Adds files the desktop opened with Lyrio, each with its own import.
     void open(const QList<QUrl>& urls);
+    // Serves the media-player interface and the files and window requests of
+    // later launches through `desktop`, which must outlive the application.
+    void connectDesktop(DesktopSession& desktop);
+    // Brings the window forward.
+    void raise();
+    // The file of the artwork the window shows for a track; empty without one.
+    [[nodiscard]] QUrl artworkFile(const Track& track) const;
 
 private:
     void restoreOnce();
@@ -51,6 +59,7 @@ private:
     PortalMotionPreference m_motion;
     DesktopFileReveal m_reveal;
     std::unique_ptr<MainWindow> m_window;
+    DesktopSession* m_desktop = nullptr;
     bool m_restored = false;
 };
 

@@ -15,8 +15,16 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.lyrio.Lyrio"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
+    // One Lyrio per user: a running one takes this launch's files, and this
+    // process ends before building anything.
+    const QList<QUrl> files = lyrio::openedFileUrls(QApplication::arguments().mid(1), QDir::currentPath());
+    lyrio::DesktopSession desktop;
+    if (const auto code = desktop.handOver(files))
+        return *code;
+
     lyrio::LyrioApp lyrio;
+    lyrio.connectDesktop(desktop);
     lyrio.start();
-    lyrio.open(lyrio::openedFileUrls(QApplication::arguments().mid(1), QDir::currentPath()));
+    lyrio.open(files);
     return QApplication::exec();
 }

@@ -18,6 +18,8 @@ packages=(
   qt6-image-formats-plugins ccache
   # the window under a real X server: window manager, input, screenshots
   openbox xdotool x11-apps x11-utils
+  # the desktop: session bus, media-key client, validators, icon rendering
+  dbus libglib2.0-bin playerctl desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()

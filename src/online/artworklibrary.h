@@ -53,6 +53,8 @@ public:
 
     // The custom artwork of a target; null when it has none.
     [[nodiscard]] ArtworkRef custom(const Target& target) const;
+    // The file that holds (or would hold) the custom artwork of a target.
+    [[nodiscard]] QString fileOf(const Target& target) const;
     // The picture a track shows: its custom artwork, else that of `album`
     // (the identity it is displayed under), else that of its own tag album,
     // else its embedded artwork; null when none applies.
@@ -86,7 +88,6 @@ Q_SIGNALS:
 private:
     void load();
     void save(const QByteArray& png, const Target& target);
-    [[nodiscard]] QString fileOf(const Target& target) const;
     [[nodiscard]] Catalog& catalog() const;
 
     QString m_folder;
