@@ -126,7 +126,7 @@ struct Window {
         region->show();
         QApplication::processEvents();
     }
-    BrowsingView& view() { return *region->content(); }
+    BrowsingView& view() { return *region->view(); }
     void paint() { view().viewport()->repaint(); }
     // Scrolls one step of a smooth scroll (about 60 points a frame).
     void step()

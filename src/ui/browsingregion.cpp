@@ -44,6 +44,11 @@ BrowsingRegion::BrowsingRegion(LibraryState& state, ArtworkLibrary& artwork, Bro
     rebuild();
 }
 
+QWidget* BrowsingRegion::content() const
+{
+    return m_content;
+}
+
 void BrowsingRegion::scheduleRebuild()
 {
     m_rebuildPending = true;

@@ -27,7 +27,8 @@ public:
     BrowsingRegion(LibraryState& state, ArtworkLibrary& artwork, BrowsingActions actions, QWidget* parent = nullptr);
 
     // The view showing the tracks or albums.
-    [[nodiscard]] BrowsingView* content() const { return m_content; }
+    [[nodiscard]] QWidget* content() const;
+    [[nodiscard]] BrowsingView* view() const { return m_content; }
     [[nodiscard]] AlphabetIndex* index() const { return m_index; }
     // Applies any rebuild or reread still waiting (they are coalesced into
     // one per turn of the event loop).

@@ -78,11 +78,11 @@ protected:
         return *region;
     }
 
-    BrowsingView& view() { return *region->content(); }
-    QWidget* viewport() { return region->content()->viewport(); }
+    BrowsingView& view() { return *region->view(); }
+    QWidget* viewport() { return region->view()->viewport(); }
     QPoint toViewport(const QPointF& content) const
     {
-        return (content - QPointF(0, region->content()->verticalScrollBar()->value())).toPoint();
+        return (content - QPointF(0, region->view()->verticalScrollBar()->value())).toPoint();
     }
 
     ListRecordingPlayback playback;
