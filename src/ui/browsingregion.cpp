@@ -1,14 +1,30 @@
 #include "ui/browsingregion.h"
 
 #include "library/player.h"
+#include "ui/albumgridview.h"
+#include "ui/albumheader.h"
+#include "ui/alphabetindex.h"
 #include "ui/browsinggeometry.h"
+#include "ui/browsingmodel.h"
+#include "ui/gridmetrics.h"
 #include "ui/librarystate.h"
-#include "ui/tracklistmodel.h"
+#include "ui/palette.h"
+#include "ui/tracklistview.h"
 
-#include <QListView>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace lyrio {
+
+namespace {
+
+// The index's row height follows the region's height within these bounds.
+constexpr double indexMinimumRow = 10;
+constexpr double indexMaximumRow = 21;
+constexpr double indexRoom = 22;
+
+} // namespace
 
 BrowsingRegion::BrowsingRegion(LibraryState& state, ArtworkLibrary& artwork, BrowsingActions actions, QWidget* parent)
     : QWidget(parent)
@@ -16,42 +32,106 @@ BrowsingRegion::BrowsingRegion(LibraryState& state, ArtworkLibrary& artwork, Bro
     , m_artwork(artwork)
     , m_actions(std::move(actions))
 {
-    connect(&state, &LibraryState::browsingChanged, this, &BrowsingRegion::rebuild);
+    connect(&state, &LibraryState::browsingChanged, this, &BrowsingRegion::scheduleRebuild);
     Player& player = state.player();
     for (const auto signal : {&Player::libraryChanged, &Player::queryChanged, &Player::sortChanged,
                               &Player::albumSortChanged, &Player::namesChanged})
-        connect(&player, signal, this, &BrowsingRegion::rebuild);
-    m_index = new QWidget(this);
+        connect(&player, signal, this, &BrowsingRegion::scheduleReload);
+    m_index = new AlphabetIndex(indexAlphabet(), [this](const QString& letter) {
+        if (m_content && m_letterRows.contains(letter))
+            m_content->jumpTo(m_letterRows.value(letter));
+    }, this);
     rebuild();
+}
+
+QWidget* BrowsingRegion::content() const
+{
+    return m_content;
+}
+
+void BrowsingRegion::scheduleRebuild()
+{
+    m_rebuildPending = true;
+    if (!std::exchange(m_flushQueued, true))
+        QMetaObject::invokeMethod(this, &BrowsingRegion::flush, Qt::QueuedConnection);
+}
+
+void BrowsingRegion::scheduleReload()
+{
+    m_reloadPending = true;
+    if (!std::exchange(m_flushQueued, true))
+        QMetaObject::invokeMethod(this, &BrowsingRegion::flush, Qt::QueuedConnection);
+}
+
+void BrowsingRegion::flush()
+{
+    m_flushQueued = false;
+    if (std::exchange(m_rebuildPending, false)) {
+        m_reloadPending = false;
+        rebuild();
+    } else if (std::exchange(m_reloadPending, false)) {
+        reload();
+    }
 }
 
 void BrowsingRegion::rebuild()
 {
-    // Until the album grid and the sortable list arrive, every mode shows
-    // the browsed tracks as a plain list.
-    Player& player = m_state.player();
-    auto* view = qobject_cast<QListView*>(m_content);
-    if (!view) {
-        view = new QListView(this);
-        view->setFrameShape(QFrame::NoFrame);
-        view->setMinimumSize(0, 0);
-        view->setUniformItemSizes(true);
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view->viewport()->setAutoFillBackground(false);
-        view->setAutoFillBackground(false);
-        auto* model = new TrackListModel(player, view);
-        view->setModel(model);
-        connect(view, &QListView::doubleClicked, this, [this, model](const QModelIndex& index) {
-            m_state.player().activateTrack(model->tracks().at(index.row()), model->tracks());
-        });
-        m_content = view;
-        m_content->show();
+    delete m_content;
+    m_header = nullptr;
+    if (m_state.showTrackList())
+        m_content = new TrackListView(m_state, m_artwork, m_actions, this);
+    else
+        m_content = new AlbumGridView(m_state, m_artwork, m_actions, this);
+    if (m_state.selectedAlbum() && !m_state.browsedTracks().isEmpty()) {
+        m_header = new AlbumHeader(m_state, m_artwork, m_actions);
+        m_content->setHeader(m_header);
     }
-    const QList<Track> tracks = m_state.displaysAlbums() ? m_state.albumListTracks(player.albums())
-                                                         : m_state.browsedTracks();
-    static_cast<TrackListModel*>(view->model())->setTracks(tracks);
-    view->scrollToTop();
     relayout();
+    m_content->show();
+    updateLetters();
+}
+
+void BrowsingRegion::reload()
+{
+    if (!m_content)
+        return;
+    const bool wantsHeader = m_state.selectedAlbum() && !m_state.browsedTracks().isEmpty();
+    if (wantsHeader != (m_header != nullptr)) {
+        rebuild();
+        return;
+    }
+    m_content->reload();
+    if (m_header)
+        m_header->reload();
+    updateLetters();
+}
+
+void BrowsingRegion::updateLetters()
+{
+    m_letterRows.clear();
+    if (!m_content)
+        return;
+    const BrowsingModel& items = m_content->items();
+    Player& player = m_state.player();
+    const AlbumSort albumSort = player.albumSort();
+    std::function<QString(qsizetype)> keyOf;
+    if (items.holdsAlbums()) {
+        keyOf = [&](qsizetype i) { return key(albumSort, items.albums().at(i).id); };
+    } else if (m_state.displaysAlbums() && m_state.showTrackList()) {
+        const bool byTitle = m_state.listSort() == TrackSort::title;
+        keyOf = [&, byTitle](qsizetype i) {
+            const Track& track = items.tracks().at(i);
+            return byTitle ? player.name(NameField::title, track) : key(albumSort, player.displayAlbumID(track));
+        };
+    } else {
+        keyOf = [&](qsizetype i) { return player.sortKey(items.tracks().at(i)); };
+    }
+    QSet<QString> available;
+    for (const auto& [letter, row] : firstByLetter(items.count(), keyOf)) {
+        m_letterRows.insert(letter, row);
+        available.insert(letter);
+    }
+    m_index->setAvailable(available);
 }
 
 void BrowsingRegion::relayout()
@@ -60,12 +140,22 @@ void BrowsingRegion::relayout()
     if (m_content)
         m_content->setGeometry(int(geometry.gutter), 0, int(geometry.contentWidth), height());
     m_index->setGeometry(int(geometry.indexX), 0, int(BrowsingGeometry::indexWidth), height());
+    m_index->setRowHeight(std::clamp((height() - indexRoom) / 26.0, indexMinimumRow, indexMaximumRow));
 }
 
 void BrowsingRegion::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+void BrowsingRegion::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));
+        m_index->setColours(colours.foreground, colours.accent);
+    }
 }
 
 } // namespace lyrio

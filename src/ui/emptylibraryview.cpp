@@ -1,6 +1,6 @@
 #include "ui/emptylibraryview.h"
 
-#include "ui/coverplaceholder.h"
+#include "ui/cover.h"
 #include "ui/icons.h"
 #include "ui/palette.h"
 
@@ -33,7 +33,7 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> chooseFiles, QWidget* p
     auto* column = new QVBoxLayout(this);
     column->setSpacing(15);
     column->addStretch(1);
-    column->addWidget(new CoverPlaceholder(146, this), 0, Qt::AlignHCenter);
+    column->addWidget(new Cover(146, this), 0, Qt::AlignHCenter);
     auto* title = textLabel(QStringLiteral("No music in your library"), 17, QFont::Bold, this);
     title->setContentsMargins(0, 8, 0, 0);
     column->addWidget(title);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/album.h"
+#include "model/track.h"
+#include "ui/tileid.h"
+
+#include <QAbstractListModel>
+
+#include <optional>
+
+namespace lyrio {
+
+class Player;
+
+// The items of the browsing region as one flat list model: the albums of
+// the album grid, or the tracks of the track grid and of the lists. The
+// views lay them out by arithmetic; the model gives screen readers their
+// names. Main thread only.
+class BrowsingModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    explicit BrowsingModel(Player& player, QObject* parent = nullptr);
+
+    void setAlbums(QList<Album> albums);
+    void setTracks(QList<Track> tracks);
+
+    [[nodiscard]] bool holdsAlbums() const { return m_holdsAlbums; }
+    [[nodiscard]] const QList<Album>& albums() const { return m_albums; }
+    [[nodiscard]] const QList<Track>& tracks() const { return m_tracks; }
+    [[nodiscard]] qsizetype count() const { return m_holdsAlbums ? m_albums.size() : m_tracks.size(); }
+    [[nodiscard]] TileID tileAt(qsizetype row) const;
+    // The row of a tile, or none.
+    [[nodiscard]] std::optional<qsizetype> rowOf(const TileID& tile) const;
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    Player& m_player;
+    bool m_holdsAlbums = false;
+    QList<Album> m_albums;
+    QList<Track> m_tracks;
+};
+
+} // namespace lyrio

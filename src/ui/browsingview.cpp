@@ -1,0 +1,558 @@
+#include "ui/browsingview.h"
+
+#include "library/player.h"
+#include "ui/browsingmodel.h"
+#include "ui/cover.h"
+#include "ui/editablename.h"
+#include "ui/librarystate.h"
+#include "ui/palette.h"
+#include "ui/thumbnailcache.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lyrio {
+
+namespace {
+
+// The distance a press must travel before it draws a marquee.
+constexpr double marqueeThreshold = 4;
+constexpr double marqueeFillOpacity = 0.15;
+constexpr double marqueeBorderOpacity = 0.8;
+constexpr double headerSpacing = 16;
+constexpr int scrollStep = 40;
+
+QList<QUrl> localFiles(const QMimeData* data)
+{
+    QList<QUrl> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            files.append(url);
+    }
+    return files;
+}
+
+} // namespace
+
+BrowsingView::BrowsingView(LibraryState& state, ArtworkLibrary& artwork, BrowsingActions actions, QWidget* parent)
+    : QListView(parent)
+    , m_state(state)
+    , m_artwork(artwork)
+    , m_actions(std::move(actions))
+    , m_model(new BrowsingModel(state.player(), this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setMinimumSize(0, 0);
+    setUniformItemSizes(true);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(ScrollPerPixel);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    RenameRequest request{[&state] { return state.renameRequest(); },
+                          [&state] {
+                              state.requestRenameEnd();
+                              return state.renameRequest();
+                          }};
+    m_starter = std::make_unique<RenameStarter>(std::move(request), makeTimerDelay());
+    connect(&state, &LibraryState::selectedTilesChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&state, &LibraryState::marqueeChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&state.player(), &Player::currentChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&state.player(), &Player::playingChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+void BrowsingView::attachModel()
+{
+    setModel(m_model);
+    // The model's reset brings the scroll bar back before the layout knows
+    // the new height; refit it afterwards.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &BrowsingView::updateGeometries);
+}
+
+BrowsingView::~BrowsingView()
+{
+    m_starter->cancel();
+}
+
+void BrowsingView::setRenameDelay(std::unique_ptr<DelayedCall> delay)
+{
+    m_starter->setDelay(std::move(delay));
+}
+
+void BrowsingView::setHeader(QWidget* header)
+{
+    delete m_header;
+    m_header = header;
+    if (header) {
+        header->setParent(viewport());
+        header->show();
+    }
+    updateGeometries();
+    placeHeader();
+}
+
+void BrowsingView::placeHeader()
+{
+    if (!m_header || !model())
+        return;
+    const QSize size(std::max(viewport()->width() - int(leadingPadding()) - 26, 0), m_header->sizeHint().height());
+    m_header->setGeometry(QRect(QPoint(int(leadingPadding()), int(verticalPadding()) - verticalOffset()), size));
+}
+
+double BrowsingView::itemsTop() const
+{
+    if (!m_header)
+        return verticalPadding();
+    return verticalPadding() + m_header->sizeHint().height() + headerSpacing;
+}
+
+QPointF BrowsingView::toContent(const QPointF& viewportPoint) const
+{
+    return viewportPoint + QPointF(0, verticalOffset());
+}
+
+int BrowsingView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+void BrowsingView::jumpTo(qsizetype row)
+{
+    if (row < 0 || row >= m_model->count())
+        return;
+    verticalScrollBar()->setValue(int(std::floor(itemFrame(row).top())));
+}
+
+QList<Track> BrowsingView::actionTracks() const
+{
+    return m_model->tracks();
+}
+
+QHash<TileID, QRectF> BrowsingView::laidOutFrames() const
+{
+    QHash<TileID, QRectF> frames;
+    const QRectF visible(0, verticalOffset(), viewport()->width(), viewport()->height());
+    const auto [first, last] = rowsIn(visible.adjusted(0, -visible.height() / 2, 0, visible.height() / 2));
+    frames.reserve(last - first);
+    for (qsizetype row = first; row < last; ++row)
+        frames.insert(m_model->tileAt(row), itemFrame(row));
+    return frames;
+}
+
+void BrowsingView::selectArea(const QPointF& from, const QPointF& to, bool finished)
+{
+    m_state.requestRenameEnd();
+    const QRectF area(QPointF(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                      QPointF(std::max(from.x(), to.x()), std::max(from.y(), to.y())));
+    m_state.setTileFrames(laidOutFrames());
+    QSet<TileID> selected;
+    for (auto it = m_state.tileFrames().cbegin(); it != m_state.tileFrames().cend(); ++it) {
+        if (it.value().intersects(area))
+            selected.insert(it.key());
+    }
+    m_state.setSelectedTiles(selected);
+    m_state.setMarquee(finished ? std::nullopt : std::optional<QRectF>(area));
+    if (!finished || isAlbumGrid())
+        return;
+    Player& player = m_state.player();
+    QList<Track> list = m_state.displaysAlbums() ? m_state.albumListTracks(player.albums()) : m_state.browsedTracks();
+    const auto first = std::find_if(list.cbegin(), list.cend(),
+                                    [&](const Track& track) { return selected.contains(TileID(track.id())); });
+    if (first == list.cend())
+        return;
+    const Track track = *first;
+    if (isListLayout() && m_state.listDescending())
+        std::reverse(list.begin(), list.end());
+    player.select(track, list);
+}
+
+void BrowsingView::selectTrack(qsizetype row)
+{
+    const Track& track = m_model->tracks().at(row);
+    m_state.setSelectedTiles({TileID(track.id())});
+    m_state.player().select(track, actionTracks());
+}
+
+void BrowsingView::closeAlbumIfGone()
+{
+    const auto& open = m_state.selectedAlbum();
+    if (!open)
+        return;
+    Player& player = m_state.player();
+    const QList<Track>& library = player.library();
+    const bool kept = std::any_of(library.cbegin(), library.cend(),
+                                  [&](const Track& track) { return player.displayAlbumID(track) == *open; });
+    if (!kept)
+        m_state.setSelectedAlbum(std::nullopt);
+}
+
+QImage BrowsingView::thumbnail(const ArtworkRef& art, double size) const
+{
+    ThumbnailCache& cache = m_thumbnails ? *m_thumbnails : ThumbnailCache::shared();
+    return cache.thumbnail(art, coverlook::thumbnailPixels(size));
+}
+
+QRect BrowsingView::visualRect(const QModelIndex& index) const
+{
+    if (!model() || !index.isValid() || index.row() >= m_model->count())
+        return {};
+    return itemFrame(index.row()).translated(0, -verticalOffset()).toAlignedRect();
+}
+
+void BrowsingView::scrollTo(const QModelIndex& index, ScrollHint)
+{
+    if (!model() || !index.isValid())
+        return;
+    const QRectF frame = itemFrame(index.row());
+    const int top = verticalOffset();
+    if (frame.top() < top)
+        verticalScrollBar()->setValue(int(frame.top()));
+    else if (frame.bottom() > top + viewport()->height())
+        verticalScrollBar()->setValue(int(std::ceil(frame.bottom())) - viewport()->height());
+}
+
+QModelIndex BrowsingView::indexAt(const QPoint& point) const
+{
+    const Hit hit = hitAt(point);
+    return hit.row >= 0 ? m_model->index(int(hit.row)) : QModelIndex();
+}
+
+void BrowsingView::doItemsLayout()
+{
+    // The layout is arithmetic; QListView's own per-item layout is skipped.
+    QAbstractItemView::doItemsLayout();
+}
+
+QModelIndex BrowsingView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int count = int(m_model->count());
+    if (count == 0)
+        return {};
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    switch (action) {
+    case MoveHome:
+        return m_model->index(0);
+    case MoveEnd:
+        return m_model->index(count - 1);
+    case MoveNext:
+    case MoveRight:
+    case MoveDown:
+        return m_model->index(std::min(row + 1, count - 1));
+    case MovePrevious:
+    case MoveLeft:
+    case MoveUp:
+        return m_model->index(std::max(row - 1, 0));
+    default:
+        return currentIndex();
+    }
+}
+
+void BrowsingView::updateGeometries()
+{
+    // Until a subclass has attached the model, there is no layout to ask.
+    if (!model()) {
+        QAbstractItemView::updateGeometries();
+        return;
+    }
+    const int range = std::max(int(std::ceil(contentHeight())) - viewport()->height(), 0);
+    verticalScrollBar()->setRange(0, range);
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(scrollStep);
+    QAbstractItemView::updateGeometries();
+    placeHeader();
+}
+
+void BrowsingView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractItemView::resizeEvent(event);
+    updateGeometries();
+    viewport()->update();
+}
+
+void BrowsingView::scrollContentsBy(int dx, int dy)
+{
+    viewport()->scroll(dx, dy);
+    placeHeader();
+    if (m_editor)
+        m_editor->move(m_editor->pos() + QPoint(0, dy));
+    // Tiles that scrolled away before their thumbnail was made cost nothing.
+    (m_thumbnails ? *m_thumbnails : ThumbnailCache::shared()).keepOnlyRecent();
+}
+
+void BrowsingView::paintEvent(QPaintEvent* event)
+{
+    if (!model())
+        return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const int offset = verticalOffset();
+    painter.translate(0, -offset);
+    const QRectF exposed = QRectF(event->rect()).translated(0, offset);
+    const auto [first, last] = rowsIn(exposed);
+    for (qsizetype row = first; row < last; ++row) {
+        const QRectF frame = itemFrame(row);
+        if (frame.intersects(exposed))
+            paintItem(painter, row, frame);
+    }
+    const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));
+    if (m_dropCover) {
+        QPen pen(colours.accent, 3, Qt::CustomDashLine);
+        pen.setDashPattern({2, 4.0 / 3});
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(coverRect(*m_dropCover).adjusted(1.5, 1.5, -1.5, -1.5), 10, 10);
+    }
+    if (const auto& marquee = m_state.marquee()) {
+        QColor fill = colours.accent;
+        fill.setAlphaF(float(marqueeFillOpacity));
+        QColor border = colours.accent;
+        border.setAlphaF(float(marqueeBorderOpacity));
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(fill);
+        painter.drawRect(marquee->adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+BrowsingView::Hit BrowsingView::hitAt(const QPointF& viewportPoint) const
+{
+    if (!model())
+        return {};
+    const QPointF point = toContent(viewportPoint);
+    const auto [first, last] = rowsIn(QRectF(point, QSizeF(1, 1)));
+    for (qsizetype row = first; row < last; ++row) {
+        if (!itemFrame(row).contains(point))
+            continue;
+        const ItemHit item = hitItem(row, point);
+        if (item.kind != ItemHit::Kind::none)
+            return {row, item};
+    }
+    return {};
+}
+
+std::optional<qsizetype> BrowsingView::coverAt(const QPointF& viewportPoint) const
+{
+    const Hit hit = hitAt(viewportPoint);
+    if (hit.row >= 0 && hit.item.cover && coverTarget(hit.row))
+        return hit.row;
+    return std::nullopt;
+}
+
+void BrowsingView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const Hit hit = hitAt(event->position());
+    switch (hit.item.kind) {
+    case ItemHit::Kind::none:
+        m_pressPoint = toContent(event->position());
+        m_marqueeDragging = false;
+        break;
+    case ItemHit::Kind::tile:
+        setCurrentIndex(m_model->index(int(hit.row)));
+        tileClicked(hit.row);
+        break;
+    case ItemHit::Kind::name: {
+        setCurrentIndex(m_model->index(int(hit.row)));
+        nameSelect(hit.row);
+        const TileID tile = m_model->tileAt(hit.row);
+        m_starter->singleClick([this, row = hit.row, field = hit.item.field, tile] { openEditor(row, field, tile); });
+        break;
+    }
+    }
+    event->accept();
+}
+
+void BrowsingView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressPoint)
+        return;
+    const QPointF point = toContent(event->position());
+    if (!m_marqueeDragging) {
+        const QPointF delta = point - *m_pressPoint;
+        if (std::hypot(delta.x(), delta.y()) < marqueeThreshold)
+            return;
+        m_marqueeDragging = true;
+    }
+    selectArea(*m_pressPoint, point, false);
+}
+
+void BrowsingView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressPoint)
+        return;
+    const QPointF start = *std::exchange(m_pressPoint, std::nullopt);
+    if (std::exchange(m_marqueeDragging, false)) {
+        selectArea(start, toContent(event->position()), true);
+        return;
+    }
+    m_state.requestRenameEnd();
+    m_state.setSelectedTiles({});
+}
+
+void BrowsingView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Hit hit = hitAt(event->position());
+    switch (hit.item.kind) {
+    case ItemHit::Kind::none:
+        // The second press of a double click on empty space is a press
+        // like any other.
+        mousePressEvent(event);
+        break;
+    case ItemHit::Kind::tile:
+        tileDoubleClicked(hit.row);
+        break;
+    case ItemHit::Kind::name:
+        m_starter->doubleClick();
+        namePlay(hit.row);
+        break;
+    }
+    event->accept();
+}
+
+void BrowsingView::openEditor(qsizetype row, NameField field, const TileID& tile)
+{
+    if (row >= m_model->count() || !(m_model->tileAt(row) == tile))
+        return;
+    closeEditor();
+    const QRectF rect = nameRect(row, field).translated(0, -verticalOffset());
+    static const QString labels[] = {QStringLiteral("Track Name"), QStringLiteral("Artist Name"),
+                                     QStringLiteral("Album Name")};
+    m_editor = new NameEditor(labels[int(field)], nameValue(row, field), viewport());
+    m_editor->setFont(nameFont(field));
+    m_editor->setGeometry(rect.adjusted(-4, -2, 4, 2).toAlignedRect());
+    auto finish = [this, tile, field](std::optional<QString> text) {
+        NameEditor* editor = std::exchange(m_editor, nullptr);
+        if (editor) {
+            editor->hide();
+            editor->deleteLater();
+        }
+        const auto at = m_model->rowOf(tile);
+        if (text && at)
+            nameSave(*at, field, *text);
+        viewport()->update();
+    };
+    connect(m_editor, &NameEditor::committed, this, [finish](const QString& text) { finish(text); });
+    connect(m_editor, &NameEditor::cancelled, this, [finish] { finish(std::nullopt); });
+    m_editor->show();
+    m_editor->setFocus(Qt::OtherFocusReason);
+    viewport()->update();
+}
+
+void BrowsingView::closeEditor()
+{
+    if (m_editor)
+        m_editor->clearFocus();
+}
+
+void BrowsingView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const Hit hit = hitAt(event->pos());
+    if (hit.row < 0)
+        return;
+    QMenu menu(this);
+    fillMenu(menu, hit.row);
+    if (!menu.isEmpty())
+        menu.exec(event->globalPos());
+}
+
+bool BrowsingView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const Hit hit = hitAt(help->pos());
+        if (hit.row >= 0 && hit.item.kind == ItemHit::Kind::tile)
+            QToolTip::showText(help->globalPos(),
+                               m_model->data(m_model->index(int(hit.row)), Qt::ToolTipRole).toString(), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void BrowsingView::setDropCover(std::optional<qsizetype> row)
+{
+    if (m_dropCover == row)
+        return;
+    m_dropCover = row;
+    viewport()->update();
+}
+
+void BrowsingView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (localFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        m_state.setGridDropping(false);
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    dragMoveEvent(event);
+}
+
+void BrowsingView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (localFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const auto cover = m_actions.receiveFiles ? coverAt(event->position()) : std::nullopt;
+    setDropCover(cover);
+    m_state.setGridDropping(!cover);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void BrowsingView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setDropCover(std::nullopt);
+    m_state.setGridDropping(false);
+    event->accept();
+}
+
+void BrowsingView::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> files = localFiles(event->mimeData());
+    const auto cover = m_actions.receiveFiles ? coverAt(event->position()) : std::nullopt;
+    setDropCover(std::nullopt);
+    m_state.setGridDropping(false);
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    bool accepted = true;
+    if (cover)
+        accepted = m_actions.receiveFiles(files, coverTarget(*cover));
+    else
+        m_state.player().add(files, false, false);
+    if (accepted) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace lyrio

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/artwork.h"
+
+#include <QByteArray>
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+namespace lyrio {
+
+// Thumbnails of artwork at the pixel sizes the covers ask for, made off the
+// main thread and kept up to a number of bytes, keyed by the artwork's
+// digest and the size. Scrolling back finds them at once; memory stays
+// bounded whatever the library holds.
+//
+// Main thread only; the decoding runs on a pool of its own.
+class ThumbnailCache : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ThumbnailCache(qint64 maximumBytes = defaultBytes, QObject* parent = nullptr);
+    ~ThumbnailCache() override;
+
+    static constexpr qint64 defaultBytes = 96LL * 1024 * 1024;
+
+    // The cache the window's views share.
+    [[nodiscard]] static ThumbnailCache& shared();
+
+    // The thumbnail whose longer side is at most `pixels`, or a null image
+    // while it is being made (ready() follows) or when the bytes are not an
+    // image.
+    [[nodiscard]] QImage thumbnail(const ArtworkRef& art, int pixels);
+
+    // Drops the requests not asked for since the last call, so tiles that
+    // scrolled away cost no decoding. Views call it after painting.
+    void keepOnlyRecent();
+
+    // Waits for the running decodes (tests and shutdown).
+    void waitForDone();
+
+    [[nodiscard]] qint64 cachedBytes() const { return m_cache.totalCost(); }
+
+    // Decodes `bytes` to at most `pixels` on the longer side with the
+    // orientation applied; null when they are not an image. Any thread.
+    [[nodiscard]] static QImage decode(const QByteArray& bytes, int pixels);
+
+Q_SIGNALS:
+    // A thumbnail asked for has arrived (or turned out impossible).
+    void ready();
+
+private:
+    struct Key {
+        QByteArray digest;
+        int pixels;
+        friend bool operator==(const Key& a, const Key& b) { return a.pixels == b.pixels && a.digest == b.digest; }
+        friend size_t qHash(const Key& key, size_t seed = 0) { return qHashMulti(seed, key.digest, key.pixels); }
+    };
+    struct Pending {
+        std::shared_ptr<std::atomic<bool>> wanted;
+        bool recent = true;
+    };
+
+    void finished(const Key& key, const QImage& image);
+
+    QCache<Key, QImage> m_cache;
+    QHash<Key, Pending> m_pending;
+    QSet<Key> m_failed;
+    QThreadPool m_pool;
+};
+
+} // namespace lyrio

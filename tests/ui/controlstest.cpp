@@ -1,0 +1,239 @@
+#include "ui/alphabetindex.h"
+#include "ui/cover.h"
+#include "ui/editablename.h"
+#include "ui/thumbnailcache.h"
+#include "waitfor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace lyrio::test {
+namespace {
+
+// A delay fired by the test instead of a clock.
+struct ManualDelay : DelayedCall {
+    void start(int milliseconds, std::function<void()> call) override
+    {
+        *lastDelay = milliseconds;
+        *pending = std::move(call);
+    }
+    void cancel() override { *pending = {}; }
+    std::shared_ptr<std::function<void()>> pending = std::make_shared<std::function<void()>>();
+    std::shared_ptr<int> lastDelay = std::make_shared<int>(0);
+};
+
+void fire(ManualDelay& delay)
+{
+    if (auto call = std::exchange(*delay.pending, {}))
+        call();
+}
+
+class EditableNameTest : public ::testing::Test {
+protected:
+    struct Name {
+        EditableName* widget;
+        ManualDelay delay;
+    };
+
+    Name& add(const QString& value)
+    {
+        auto name = std::make_unique<Name>();
+        EditableName::Actions actions;
+        actions.select = [this, value] { calls.append(QStringLiteral("select ") + value); };
+        actions.play = [this, value] { calls.append(QStringLiteral("play ") + value); };
+        actions.save = [this, value](const QString& text) { calls.append(QStringLiteral("save ") + value + QStringLiteral(" ") + text); };
+        ManualDelay delay = name->delay;
+        name->widget = new EditableName(QStringLiteral("Track Name"), request, actions,
+                                        std::make_unique<ManualDelay>(delay), &root);
+        name->widget->setValue(value);
+        root.layout()->addWidget(name->widget);
+        names.push_back(std::move(name));
+        return *names.back();
+    }
+
+    void SetUp() override
+    {
+        new QVBoxLayout(&root);
+        root.layout()->addWidget(new QLineEdit(&root));
+    }
+
+    void show()
+    {
+        root.resize(300, 200);
+        root.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    }
+
+    QUuid token = QUuid::createUuid();
+    RenameRequest request{[this] { return token; },
+                          [this] {
+                              token = QUuid::createUuid();
+                              return token;
+                          }};
+    // Declared before the widgets: an editor still open when they go saves
+    // through these on its way out.
+    QStringList calls;
+    QWidget root;
+    std::vector<std::unique_ptr<Name>> names;
+};
+
+TEST_F(EditableNameTest, SingleClickSelectsAtOnceAndEditsASecondLater)
+{
+    Name& name = add(QStringLiteral("One"));
+    show();
+    QTest::mouseClick(name.widget, Qt::LeftButton);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("select One")});
+    EXPECT_FALSE(name.widget->editing());
+    EXPECT_EQ(*name.delay.lastDelay, 1000);
+    fire(name.delay);
+    ASSERT_TRUE(name.widget->editing());
+    EXPECT_EQ(name.widget->editor()->text(), QStringLiteral("One"));
+    EXPECT_TRUE(waitFor([&] { return name.widget->editor()->hasFocus(); }));
+}
+
+TEST_F(EditableNameTest, ASecondNameClickedWithinTheSecondOpensOnlyThatOne)
+{
+    Name& first = add(QStringLiteral("One"));
+    Name& second = add(QStringLiteral("Two"));
+    show();
+    QTest::mouseClick(first.widget, Qt::LeftButton);
+    auto firstStart = *first.delay.pending;
+    QTest::mouseClick(second.widget, Qt::LeftButton);
+    // The first name's start comes due but finds its token replaced.
+    ASSERT_TRUE(firstStart);
+    firstStart();
+    EXPECT_FALSE(first.widget->editing());
+    fire(second.delay);
+    EXPECT_TRUE(second.widget->editing());
+}
+
+TEST_F(EditableNameTest, DoubleClickPlaysAndNeverEdits)
+{
+    Name& name = add(QStringLiteral("One"));
+    show();
+    QTest::mouseDClick(name.widget, Qt::LeftButton);
+    EXPECT_TRUE(calls.contains(QStringLiteral("play One")));
+    fire(name.delay);
+    EXPECT_FALSE(name.widget->editing());
+}
+
+TEST_F(EditableNameTest, ReturnSavesEscapeCancelsFocusLossSaves)
+{
+    Name& name = add(QStringLiteral("One"));
+    show();
+    name.widget->startEditing();
+    QTest::keyClick(name.widget->editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name.widget->editor(), QStringLiteral("Uno"));
+    QTest::keyClick(name.widget->editor(), Qt::Key_Return);
+    EXPECT_FALSE(name.widget->editing());
+    EXPECT_EQ(calls.last(), QStringLiteral("save One Uno"));
+
+    calls.clear();
+    name.widget->startEditing();
+    QTest::keyClicks(name.widget->editor(), QStringLiteral("x"));
+    QTest::keyClick(name.widget->editor(), Qt::Key_Escape);
+    EXPECT_FALSE(name.widget->editing());
+    EXPECT_TRUE(calls.isEmpty());
+
+    name.widget->startEditing();
+    ASSERT_TRUE(waitFor([&] { return name.widget->editor()->hasFocus(); }));
+    root.findChild<QLineEdit*>()->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(waitFor([&] { return !name.widget->editing(); }));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("save One One")});
+}
+
+TEST(AlphabetIndexTest, ScrubJumpsOncePerNewlyReachedAvailableLetter)
+{
+    QStringList jumps;
+    AlphabetIndex index({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")},
+                        [&](const QString& letter) { jumps.append(letter); });
+    index.setAvailable({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D")});
+    index.setRowHeight(20);
+    index.resize(24, 80);
+    index.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&index));
+    auto at = [](int y) { return QPoint(12, y); };
+    QTest::mousePress(&index, Qt::LeftButton, {}, at(5));
+    EXPECT_EQ(index.activeLetter(), QStringLiteral("A"));
+    for (int y : {12, 25, 30, 45, 50, 65, 70, 75})
+        QTest::mouseMove(&index, at(y));
+    EXPECT_TRUE(index.isScrubbing());
+    EXPECT_EQ(index.activeLetter(), QStringLiteral("D"));
+    QTest::mouseRelease(&index, Qt::LeftButton, {}, at(75));
+    EXPECT_EQ(jumps, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D")}));
+    EXPECT_FALSE(index.isScrubbing());
+    EXPECT_FALSE(index.activeLetter().has_value());
+
+    // A click on the unavailable letter does nothing; below the strip is
+    // the last letter.
+    jumps.clear();
+    QTest::mouseClick(&index, Qt::LeftButton, {}, at(50));
+    EXPECT_TRUE(jumps.isEmpty());
+    QTest::mouseClick(&index, Qt::LeftButton, {}, at(79));
+    EXPECT_EQ(jumps, QStringList{QStringLiteral("D")});
+}
+
+QByteArray pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST(CoverTest, BytesThatAreNotAnImageKeepThePlaceholder)
+{
+    ThumbnailCache cache;
+    Cover cover(48, nullptr, &cache);
+    cover.setArt(makeArtwork(QByteArrayLiteral("not an image at all")));
+    EXPECT_TRUE(cover.thumbnail().isNull());
+    cache.waitForDone();
+    EXPECT_TRUE(cover.thumbnail().isNull());
+    EXPECT_EQ(cache.cachedBytes(), 0);
+}
+
+TEST(CoverTest, ThumbnailIsMadeInTheBackgroundAtTheTileSize)
+{
+    ThumbnailCache cache;
+    Cover cover(48, nullptr, &cache);
+    cover.setArt(makeArtwork(pngBytes(400, 200)));
+    EXPECT_TRUE(cover.thumbnail().isNull());
+    ASSERT_TRUE(waitFor([&] { return !cover.thumbnail().isNull(); }));
+    EXPECT_EQ(cover.thumbnail().size(), QSize(120, 60));
+    // A changed image shows the placeholder until its own thumbnail is made.
+    cover.setArt(makeArtwork(pngBytes(100, 100)));
+    EXPECT_TRUE(cover.thumbnail().isNull());
+    ASSERT_TRUE(waitFor([&] { return !cover.thumbnail().isNull(); }));
+    EXPECT_EQ(cover.thumbnail().size(), QSize(100, 100));
+}
+
+TEST(ThumbnailCacheTest, StaysWithinItsByteBound)
+{
+    ThumbnailCache cache(200 * 1024);
+    QList<ArtworkRef> arts;
+    for (int i = 0; i < 8; ++i) {
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(QColor(i * 30, 0, 0));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        arts.append(makeArtwork(bytes));
+        (void)cache.thumbnail(arts.last(), 200);
+    }
+    cache.waitForDone();
+    EXPECT_GT(cache.cachedBytes(), 0);
+    EXPECT_LE(cache.cachedBytes(), 200 * 1024);
+}
+
+} // namespace
+} // namespace lyrio::test
