@@ -284,7 +284,9 @@ void Toolbar::placeCentreGroup()
 {
     m_centre->adjustSize();
     const QSize size = m_centre->sizeHint();
-    m_centre->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+    // Centred, but never over the library menu when the window is narrow.
+    const int left = qMax((width() - size.width()) / 2, m_libraryMenu->geometry().right() + spacing);
+    m_centre->setGeometry(left, (height() - size.height()) / 2, size.width(), size.height());
 }
 
 void Toolbar::resizeEvent(QResizeEvent* event)
