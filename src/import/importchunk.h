@@ -22,7 +22,7 @@ struct ChunkEntry {
     std::optional<QString> copyError;
     // The file's stamp taken just before a read without copying (the read
     // a restore makes); none when copying or when the stat failed.
-    std::optional<TrackStamp> stamp;
+    std::optional<TrackStamp> stamp = std::nullopt;
 };
 
 // Reads the files' tags on the utility pool with at most four reads in

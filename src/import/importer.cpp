@@ -73,6 +73,8 @@ QSet<QString> libraryPaths(const QList<Track>& library)
 // job's order, and the paths of every file of the job.
 struct CacheSplit {
     QList<CachedTrack> cached;
+    QList<Track> tracks;              // of `cached`
+    QHash<QString, TrackStamp> stamps; // of `cached`
     QSet<QString> jobPaths;
 };
 
@@ -83,8 +85,11 @@ CacheSplit splitByCache(const QList<QUrl>& candidates, const TrackCacheContents&
     for (const QUrl& url : candidates) {
         QString path = url.toLocalFile();
         const auto entry = contents.constFind(path);
-        if (entry != contents.cend())
+        if (entry != contents.cend()) {
             split.cached.append(*entry);
+            split.tracks.append(entry->track);
+            split.stamps.insert(path, entry->stamp);
+        }
         split.jobPaths.insert(std::move(path));
     }
     return split;
@@ -277,13 +282,13 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
     if (!*alive)
         co_return;
     JobReport outcome;
-    QList<Track> cachedTracks;
-    cachedTracks.reserve(split.cached.size());
-    for (const CachedTrack& entry : split.cached) {
-        cachedTracks.append(entry.track);
-        m_stamps.insert(entry.track.path(), entry.stamp);
-    }
-    append(cachedTracks, outcome);
+    if (m_stamps.isEmpty())
+        m_stamps = split.stamps;
+    else
+        m_stamps.insert(split.stamps);
+    // Their paths are saved paths already.
+    if (!split.tracks.isEmpty())
+        m_player.setLibrary(m_player.library() + split.tracks);
 
     // Then what changed since, read as without a cache.
     QFuture<QSet<QString>> checking

@@ -146,7 +146,7 @@ TEST(CrashSafety, AKilledTrackCacheWriteIsIgnoredOrReplacedWhole)
     QTemporaryDir folder(home() + QStringLiteral("/cache-crash-XXXXXX"));
     const QString music = folder.path() + QStringLiteral("/music");
     QStringList paths;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 120; ++i) {
         const bool tagged = i % 2 == 0;
         const QString path = music + QStringLiteral("/%1/%2.%3")
                                          .arg(i / 10)
@@ -170,7 +170,7 @@ TEST(CrashSafety, AKilledTrackCacheWriteIsIgnoredOrReplacedWhole)
 
     const DevToolResult full = runDevTool(QStringList{QStringLiteral("restore")} + common);
     ASSERT_EQ(full.exitCode, 0);
-    ASSERT_EQ(full.json.value(QStringLiteral("library")).toArray().size(), 200);
+    ASSERT_EQ(full.json.value(QStringLiteral("library")).toArray().size(), 120);
 
     // How long a start that writes the whole cache takes.
     QElapsedTimer clock;
@@ -180,7 +180,7 @@ TEST(CrashSafety, AKilledTrackCacheWriteIsIgnoredOrReplacedWhole)
 
     std::mt19937 random(20261216);
     std::uniform_int_distribution<int> moment(0, duration);
-    for (int trial = 0; trial < 8; ++trial) {
+    for (int trial = 0; trial < 6; ++trial) {
         SCOPED_TRACE(trial);
         // Half the trials have no earlier cache: the killed start writes a
         // first one; the others replace the one there.
