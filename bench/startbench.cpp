@@ -16,6 +16,7 @@
 #include "library/player.h"
 #include "platform/qsettingsstore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -23,6 +24,8 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 using namespace lyrio;
 using namespace lyrio::bench;
@@ -54,6 +57,15 @@ qint64 readCalls()
             return line.mid(6).trimmed().toLongLong();
     }
     return 0;
+}
+
+// CPU time of the calling thread, in milliseconds: with other work on the
+// machine, the wall time of a phase overstates what it costs.
+double threadCpuMs()
+{
+    timespec time{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
 }
 
 // Runs the event loop until the condition holds.
@@ -102,20 +114,33 @@ void BM_StartWithCache(benchmark::State& state)
 {
     prepare();
     const qsizetype total = libraryFiles().size();
+    double constructedMs = 0;
+    double restoreCallMs = 0;
     double appendMs = 0;
+    double restoreCallCpuMs = 0;
+    double appendCpuMs = 0;
+    double listingCpuMs = 0;
     double listingMs = 0;
     double checkMs = 0;
     qint64 checkReads = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu0 = threadCpuMs();
         auto start = std::make_unique<Start>(true);
+        constructedMs = double(clock.nsecsElapsed()) / 1e6;
         start->player.restore();
+        restoreCallMs = double(clock.nsecsElapsed()) / 1e6 - constructedMs;
+        const double cpu1 = threadCpuMs();
+        restoreCallCpuMs = cpu1 - cpu0;
         spin([&] { return start->player.library().size() == total; });
         appendMs = double(clock.nsecsElapsed()) / 1e6;
+        const double cpu2 = threadCpuMs();
+        appendCpuMs = cpu2 - cpu1;
         const qsizetype listed = start->player.tracks().size();
         const qsizetype albumCount = start->player.albums().size();
         listingMs = double(clock.nsecsElapsed()) / 1e6 - appendMs;
+        listingCpuMs = threadCpuMs() - cpu2;
         state.PauseTiming();
         if (listed != total || albumCount != albums)
             state.SkipWithError("the listing is not complete");
@@ -132,11 +157,28 @@ void BM_StartWithCache(benchmark::State& state)
         start.reset();
         state.ResumeTiming();
     }
+    state.counters["settings_player_ms"] = constructedMs;
+    state.counters["restore_call_ms"] = restoreCallMs;
     state.counters["append_ms"] = appendMs;
+    state.counters["restore_call_cpu_ms"] = restoreCallCpuMs;
+    state.counters["until_append_cpu_ms"] = appendCpuMs;
+    state.counters["listing_cpu_ms"] = listingCpuMs;
     state.counters["listing_ms"] = listingMs;
     state.counters["check_ms"] = checkMs;
     state.counters["check_read_calls"] = double(checkReads);
     state.counters["cache_bytes_per_track"] = double(QFileInfo(cacheFile()).size()) / double(total);
+}
+
+// The cache file read and decoded into tracks, as the start does in the
+// background.
+void BM_ReadTrackCache(benchmark::State& state)
+{
+    prepare();
+    const TrackCacheScope scope{QDir::cleanPath(QDir::homePath()), managedRoot()};
+    for (auto _ : state) {
+        if (readTrackCache(cacheFile(), scope).size() != libraryFiles().size())
+            state.SkipWithError("the cache does not hold every track");
+    }
 }
 
 void BM_StartWithoutCache(benchmark::State& state)
@@ -160,6 +202,7 @@ void BM_StartWithoutCache(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_StartWithCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReadTrackCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_StartWithoutCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)

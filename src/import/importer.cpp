@@ -69,43 +69,46 @@ QSet<QString> libraryPaths(const QList<Track>& library)
     return paths;
 }
 
-// A restoring job's files split by the cache: the cached tracks, in the
-// job's order, and the paths of every file of the job.
+// The cached tracks of a restoring job's files, in the job's order. Only
+// this is on the way to showing the library; the rest waits until then.
 struct CacheSplit {
     QList<CachedTrack> cached;
-    QList<Track> tracks;              // of `cached`
-    QHash<QString, TrackStamp> stamps; // of `cached`
-    QSet<QString> jobPaths;
+    QList<Track> tracks; // of `cached`
 };
 
 CacheSplit splitByCache(const QList<QUrl>& candidates, const TrackCacheContents& contents)
 {
     CacheSplit split;
-    split.jobPaths.reserve(candidates.size());
     for (const QUrl& url : candidates) {
-        QString path = url.toLocalFile();
-        const auto entry = contents.constFind(path);
+        const auto entry = contents.constFind(url.toLocalFile());
         if (entry != contents.cend()) {
             split.cached.append(*entry);
             split.tracks.append(entry->track);
-            split.stamps.insert(path, entry->stamp);
         }
-        split.jobPaths.insert(std::move(path));
     }
     return split;
 }
 
-// The paths of the cached tracks whose files changed since their stamps
-// were taken (or are gone). One stat per file and one per folder.
-QSet<QString> changedFiles(const QList<CachedTrack>& cached)
-{
+// What a restore learns by checking the cached tracks: which files changed
+// (or are gone), the stamps of the others, and the paths of the job.
+struct CacheCheck {
     QSet<QString> changed;
+    QHash<QString, TrackStamp> unchanged;
+    QSet<QString> jobPaths;
+};
+
+// Checks the cached tracks against their files: one stat per file and one
+// per folder, no reads.
+CacheCheck checkCached(const QList<CachedTrack>& cached, const QList<QUrl>& candidates)
+{
+    CacheCheck check;
     QHash<QString, std::optional<FileIdentity>> folders;
+    check.unchanged.reserve(cached.size());
     for (const CachedTrack& entry : cached) {
         const QString& path = entry.track.path();
         const auto file = fileIdentity(path);
         if (!file || *file != entry.stamp.file) {
-            changed.insert(path);
+            check.changed.insert(path);
             continue;
         }
         const QString folder = path.left(std::max<qsizetype>(1, path.lastIndexOf(QLatin1Char('/'))));
@@ -113,9 +116,14 @@ QSet<QString> changedFiles(const QList<CachedTrack>& cached)
         if (known == folders.cend())
             known = folders.insert(folder, fileIdentity(folder));
         if (*known != entry.stamp.folder)
-            changed.insert(path);
+            check.changed.insert(path);
+        else
+            check.unchanged.insert(path, entry.stamp);
     }
-    return changed;
+    check.jobPaths.reserve(candidates.size());
+    for (const QUrl& url : candidates)
+        check.jobPaths.insert(url.toLocalFile());
+    return check;
 }
 
 // The library after a restoring chunk: tracks of `replaced` paths take the
@@ -282,26 +290,25 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
     if (!*alive)
         co_return;
     JobReport outcome;
-    if (m_stamps.isEmpty())
-        m_stamps = split.stamps;
-    else
-        m_stamps.insert(split.stamps);
     // Their paths are saved paths already.
     if (!split.tracks.isEmpty())
         m_player.setLibrary(m_player.library() + split.tracks);
 
     // Then what changed since, read as without a cache.
-    QFuture<QSet<QString>> checking
-        = QtConcurrent::run(&utilityPool(), [cached = split.cached] { return changedFiles(cached); });
-    const QSet<QString> changed = co_await checking;
+    QFuture<CacheCheck> checking = QtConcurrent::run(
+        &utilityPool(), [cached = split.cached, candidates] { return checkCached(cached, candidates); });
+    const CacheCheck check = co_await checking;
     if (!*alive)
         co_return;
-    QSet<QString> unchanged;
-    for (const CachedTrack& entry : split.cached) {
-        if (!changed.contains(entry.track.path()))
-            unchanged.insert(entry.track.path());
-    }
-    candidates.removeIf([&unchanged](const QUrl& url) { return unchanged.contains(url.toLocalFile()); });
+    const QSet<QString>& changed = check.changed;
+    const QSet<QString>& jobPaths = check.jobPaths;
+    if (m_stamps.isEmpty())
+        m_stamps = check.unchanged;
+    else
+        m_stamps.insert(check.unchanged);
+    for (const QString& path : changed)
+        m_stamps.remove(path);
+    candidates.removeIf([&check](const QUrl& url) { return check.unchanged.contains(url.toLocalFile()); });
     QFuture<QList<QUrl>> scan
         = QtConcurrent::run(&utilityPool(), [urls = std::move(candidates)] { return Track::discover(urls); });
     const QList<QUrl> discovered = co_await scan;
@@ -354,7 +361,7 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
             takeOut(m_player, unreadable);
         noteStamps(files, entries, replaced.values() + added);
         if (!replaced.isEmpty() || !added.isEmpty())
-            m_player.setLibrary(mergedLibrary(m_player.library(), replaced, added, split.jobPaths));
+            m_player.setLibrary(mergedLibrary(m_player.library(), replaced, added, jobPaths));
         remember(added, outcome);
     }
 }
