@@ -308,6 +308,9 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
         m_stamps.insert(check.unchanged);
     for (const QString& path : changed)
         m_stamps.remove(path);
+    // A write made meanwhile lacked these stamps: the cache is due again
+    // even when nothing else changes.
+    m_cache->changed();
     candidates.removeIf([&check](const QUrl& url) { return check.unchanged.contains(url.toLocalFile()); });
     QFuture<QList<QUrl>> scan
         = QtConcurrent::run(&utilityPool(), [urls = std::move(candidates)] { return Track::discover(urls); });
