@@ -1,6 +1,7 @@
 #include "lyrioapp.h"
 
 #include "import/choosefiles.h"
+#include "import/trackcache.h"
 #include "media/mediastore.h"
 #include "platform/decodingfileplayer.h"
 #include "ui/discimportsheet.h"
@@ -25,6 +26,9 @@ LyrioApp::LyrioApp()
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     };
+    // The saved library shows at once from the track cache; the restore then
+    // reads only what changed.
+    m_importer.useTrackCache(defaultTrackCacheFile());
     MotionPreference::setStandard(&m_motion);
     m_window = std::make_unique<MainWindow>(m_player, m_artwork, m_missingArtwork, m_appearance, m_reveal,
                                             SettingsStore::standard(), services);

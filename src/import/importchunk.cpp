@@ -41,8 +41,12 @@ struct ChunkWork {
     void read()
     {
         try {
-            for (qsizetype i = next++; i < urls.size(); i = next++)
-                entries[std::size_t(i)].track = Track::read(urls.at(i), copy, root);
+            for (qsizetype i = next++; i < urls.size(); i = next++) {
+                ChunkEntry& entry = entries[std::size_t(i)];
+                if (!copy)
+                    entry.stamp = trackStamp(urls.at(i).toLocalFile());
+                entry.track = Track::read(urls.at(i), copy, root);
+            }
         } catch (...) {
             const std::lock_guard lock(failureMutex);
             failure = std::current_exception();

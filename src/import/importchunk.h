@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/trackcache.h"
 #include "model/track.h"
 
 #include <QCoro/QCoroTask>
@@ -19,6 +20,9 @@ struct ChunkEntry {
     // Why the copy into the managed folder failed; the track then still
     // points to its source file.
     std::optional<QString> copyError;
+    // The file's stamp taken just before a read without copying (the read
+    // a restore makes); none when copying or when the stat failed.
+    std::optional<TrackStamp> stamp = std::nullopt;
 };
 
 // Reads the files' tags on the utility pool with at most four reads in

@@ -3,8 +3,11 @@
 #include "import/discchunkreader.h"
 #include "import/importchunk.h"
 #include "import/importreport.h"
+#include "import/removal.h"
 #include "library/player.h"
+#include "model/textorder.h"
 #include "platform/backgroundpools.h"
+#include "platform/standardfolders.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent>
@@ -57,6 +60,101 @@ private:
 
 QCoro::Task<QList<ChunkEntry>> unreadable(qsizetype count) { co_return QList<ChunkEntry>(count); }
 
+QSet<QString> libraryPaths(const QList<Track>& library)
+{
+    QSet<QString> paths;
+    paths.reserve(library.size());
+    for (const Track& track : library)
+        paths.insert(track.path());
+    return paths;
+}
+
+// The cached tracks of a restoring job's files, in the job's order. Only
+// this is on the way to showing the library; the rest waits until then.
+struct CacheSplit {
+    QList<CachedTrack> cached;
+    QList<Track> tracks; // of `cached`
+};
+
+CacheSplit splitByCache(const QList<QUrl>& candidates, const TrackCacheContents& contents)
+{
+    CacheSplit split;
+    for (const QUrl& url : candidates) {
+        const auto entry = contents.constFind(url.toLocalFile());
+        if (entry != contents.cend()) {
+            split.cached.append(*entry);
+            split.tracks.append(entry->track);
+        }
+    }
+    return split;
+}
+
+// What a restore learns by checking the cached tracks: which files changed
+// (or are gone), the stamps of the others, and the paths of the job.
+struct CacheCheck {
+    QSet<QString> changed;
+    QHash<QString, TrackStamp> unchanged;
+    QSet<QString> jobPaths;
+};
+
+// Checks the cached tracks against their files: one stat per file and one
+// per folder, no reads.
+CacheCheck checkCached(const QList<CachedTrack>& cached, const QList<QUrl>& candidates)
+{
+    CacheCheck check;
+    QHash<QString, std::optional<FileIdentity>> folders;
+    check.unchanged.reserve(cached.size());
+    for (const CachedTrack& entry : cached) {
+        const QString& path = entry.track.path();
+        const auto file = fileIdentity(path);
+        if (!file || *file != entry.stamp.file) {
+            check.changed.insert(path);
+            continue;
+        }
+        const QString folder = path.left(std::max<qsizetype>(1, path.lastIndexOf(QLatin1Char('/'))));
+        auto known = folders.constFind(folder);
+        if (known == folders.cend())
+            known = folders.insert(folder, fileIdentity(folder));
+        if (*known != entry.stamp.folder)
+            check.changed.insert(path);
+        else
+            check.unchanged.insert(path, entry.stamp);
+    }
+    check.jobPaths.reserve(candidates.size());
+    for (const QUrl& url : candidates)
+        check.jobPaths.insert(url.toLocalFile());
+    return check;
+}
+
+// The library after a restoring chunk: tracks of `replaced` paths take the
+// place of the old ones, and the added tracks (in path order) go among the
+// job's tracks where path order puts them, as if the job had read every
+// file in order. A library that does not hold tracks of the job after the
+// added ones simply grows at the end.
+QList<Track> mergedLibrary(const QList<Track>& library, const QHash<QString, Track>& replaced,
+    const QList<Track>& added, const QSet<QString>& jobPaths)
+{
+    if (replaced.isEmpty()) {
+        auto last = std::find_if(library.crbegin(), library.crend(),
+            [&jobPaths](const Track& track) { return jobPaths.contains(track.path()); });
+        if (last == library.crend() || added.isEmpty() || plainTextLess(last->path(), added.first().path()))
+            return library + added;
+    }
+    QList<Track> merged;
+    merged.reserve(library.size() + added.size());
+    auto next = added.cbegin();
+    for (const Track& track : library) {
+        if (jobPaths.contains(track.path())) {
+            for (; next != added.cend() && plainTextLess(next->path(), track.path()); ++next)
+                merged.append(*next);
+        }
+        merged.append(replaced.value(track.path(), track));
+    }
+    for (; next != added.cend(); ++next)
+        merged.append(*next);
+    return merged;
+}
+
 } // namespace
 
 Importer::Importer(Player& player, DiscChunkReader* discReader)
@@ -97,8 +195,27 @@ QCoro::Task<> Importer::run()
     m_player.setImporting(false);
 }
 
+void Importer::useTrackCache(const QString& file)
+{
+    const TrackCacheScope scope{folders::home(), m_player.importRoot().toLocalFile()};
+    m_cache = std::make_unique<TrackCacheWriter>(
+        file, scope,
+        [this] { return TrackCacheWriter::State{m_player.library(), m_stamps}; },
+        [this] { return m_player.importing(); });
+    QObject::connect(&m_player, &Player::libraryChanged, m_cache.get(), &TrackCacheWriter::changed);
+    QObject::connect(&m_player, &Player::importingChanged, m_cache.get(), [this] {
+        if (!m_player.importing())
+            m_cache->runEnded();
+    });
+}
+
 QCoro::Task<> Importer::process(ImportJob job)
 {
+    if (job.restoring && m_cache) {
+        QCoro::Task<> restoring = restoreWithCache(std::move(job));
+        co_await restoring;
+        co_return;
+    }
     const std::shared_ptr<bool> alive = m_alive;
     const bool disc = !job.disc.isEmpty();
     // An audio-CD job names its tracks itself: there is nothing to scan.
@@ -136,6 +253,7 @@ QCoro::Task<> Importer::process(ImportJob job)
             co_return;
         // Tracks may have been added or removed while the chunk was read.
         const QList<Track> tracks = newTracksOfChunk(files, entries, known.of(m_player.library()), outcome);
+        noteStamps(files, entries, tracks);
         append(tracks, outcome);
         known.follow(m_player.library(), tracks.size());
     }
@@ -157,11 +275,130 @@ QCoro::Task<QList<ChunkEntry>> Importer::readChunk(const QList<QUrl>& files, con
     return m_discReader->read(files, m_player.importRoot(), job.disc, job.encoding);
 }
 
+QCoro::Task<> Importer::restoreWithCache(ImportJob job)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    QList<QUrl> candidates = job.urls;
+    const QSet<QUrl> loaded = libraryIds(m_player.library());
+    candidates.removeIf([&loaded](const QUrl& url) { return loaded.contains(url); });
+
+    // The cached tracks at once, in one append, in the job's order.
+    QFuture<CacheSplit> splitting = QtConcurrent::run(&utilityPool(), [candidates, contents = m_cache->contents()] {
+        return splitByCache(candidates, *contents.result());
+    });
+    const CacheSplit split = co_await splitting;
+    if (!*alive)
+        co_return;
+    JobReport outcome;
+    // Their paths are saved paths already.
+    if (!split.tracks.isEmpty())
+        m_player.setLibrary(m_player.library() + split.tracks);
+
+    // Then what changed since, read as without a cache.
+    QFuture<CacheCheck> checking = QtConcurrent::run(
+        &utilityPool(), [cached = split.cached, candidates] { return checkCached(cached, candidates); });
+    const CacheCheck check = co_await checking;
+    if (!*alive)
+        co_return;
+    const QSet<QString>& changed = check.changed;
+    const QSet<QString>& jobPaths = check.jobPaths;
+    if (m_stamps.isEmpty())
+        m_stamps = check.unchanged;
+    else
+        m_stamps.insert(check.unchanged);
+    for (const QString& path : changed)
+        m_stamps.remove(path);
+    // A write made meanwhile lacked these stamps: the cache is due again
+    // even when nothing else changes.
+    m_cache->changed();
+    candidates.removeIf([&check](const QUrl& url) { return check.unchanged.contains(url.toLocalFile()); });
+    QFuture<QList<QUrl>> scan
+        = QtConcurrent::run(&utilityPool(), [urls = std::move(candidates)] { return Track::discover(urls); });
+    const QList<QUrl> discovered = co_await scan;
+    if (!*alive)
+        co_return;
+
+    // Changed files that are no longer there leave the library.
+    QSet<QString> gone = changed;
+    for (const QUrl& url : discovered)
+        gone.remove(url.toLocalFile());
+    QSet<QUrl> leaving;
+    for (const QString& path : gone) {
+        leaving.insert(QUrl::fromLocalFile(path));
+        m_stamps.remove(path);
+    }
+    if (!leaving.isEmpty())
+        takeOut(m_player, leaving);
+
+    QSet<QString> known = libraryPaths(m_player.library());
+    for (qsizetype start = 0; start < discovered.size(); start += chunkSize) {
+        const QList<QUrl> files = discovered.mid(start, chunkSize);
+        QCoro::Task<QList<ChunkEntry>> reading = readChunk(files, job, false);
+        const QList<ChunkEntry> entries = co_await reading;
+        if (!*alive)
+            co_return;
+        QHash<QString, Track> replaced;
+        QSet<QUrl> unreadable;
+        QList<Track> added;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const ChunkEntry& entry = entries.at(i);
+            const QString path = files.at(i).toLocalFile();
+            if (changed.contains(path)) {
+                // Unless it was removed from the library meanwhile.
+                if (!known.contains(path))
+                    continue;
+                if (entry.track)
+                    replaced.insert(path, *entry.track);
+                else
+                    unreadable.insert(files.at(i));
+            } else if (entry.track && !known.contains(entry.track->path())) {
+                known.insert(entry.track->path());
+                added.append(*entry.track);
+            }
+        }
+        for (const QUrl& url : unreadable) {
+            known.remove(url.toLocalFile());
+            m_stamps.remove(url.toLocalFile());
+        }
+        if (!unreadable.isEmpty())
+            takeOut(m_player, unreadable);
+        noteStamps(files, entries, replaced.values() + added);
+        if (!replaced.isEmpty() || !added.isEmpty())
+            m_player.setLibrary(mergedLibrary(m_player.library(), replaced, added, jobPaths));
+        remember(added, outcome);
+    }
+}
+
+void Importer::noteStamps(const QList<QUrl>& files, const QList<ChunkEntry>& entries, const QList<Track>& tracks)
+{
+    if (!m_cache || tracks.isEmpty())
+        return;
+    QHash<QString, TrackStamp> stamps;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).stamp)
+            stamps.insert(files.at(i).toLocalFile(), *entries.at(i).stamp);
+    }
+    for (const Track& track : tracks) {
+        const auto stamp = stamps.constFind(track.path());
+        if (stamp != stamps.cend())
+            m_stamps.insert(track.path(), *stamp);
+        else
+            m_stamps.remove(track.path());
+    }
+}
+
 void Importer::append(const QList<Track>& tracks, JobReport& report)
 {
     if (tracks.isEmpty())
         return;
     m_player.setLibrary(m_player.library() + tracks);
+    remember(tracks, report);
+}
+
+void Importer::remember(const QList<Track>& tracks, JobReport& report)
+{
+    if (tracks.isEmpty())
+        return;
     QSet<QString>& saved = m_player.savedPaths();
     const qsizetype before = saved.size();
     for (const Track& track : tracks)

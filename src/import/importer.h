@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/importchunk.h"
+#include "import/trackcachewriter.h"
 #include "library/importjob.h"
 #include "model/track.h"
 
@@ -36,15 +37,35 @@ public:
 
     void startRun() override;
 
+    // Keeps a cache of the library's tracks in `file` (defaultTrackCacheFile()
+    // for the application) and starts reading it at once. A restoring job
+    // then first shows, in one append, the tracks whose files have an entry,
+    // and reads in the background only what changed since: files whose
+    // stamp differs are read again and their tracks replaced in place, files
+    // that are gone leave the library, files without an entry are read as
+    // without a cache. It ends where a restore without the cache ends.
+    void useTrackCache(const QString& file);
+    // No cache write is due or going (always, without a cache).
+    [[nodiscard]] bool trackCacheIdle() const { return !m_cache || m_cache->idle(); }
+
 private:
     QCoro::Task<> run();
     QCoro::Task<> process(ImportJob job);
     [[nodiscard]] QCoro::Task<QList<ChunkEntry>> readChunk(const QList<QUrl>& files, const ImportJob& job, bool copy);
+    QCoro::Task<> restoreWithCache(ImportJob job);
     void append(const QList<Track>& tracks, JobReport& report);
+    void remember(const QList<Track>& tracks, JobReport& report);
+    // Notes the stamps of the chunk's reads for the tracks that entered the
+    // library, and forgets those of tracks read otherwise.
+    void noteStamps(const QList<QUrl>& files, const QList<ChunkEntry>& entries, const QList<Track>& tracks);
     void report(bool discoveredAny, const JobReport& report);
 
     Player& m_player;
     DiscChunkReader* m_discReader;
+    // With a cache: the stamp of the read of each library track that was
+    // read as a restore reads (no copy), by path.
+    QHash<QString, TrackStamp> m_stamps;
+    std::unique_ptr<TrackCacheWriter> m_cache;
     // Cleared by the destructor; the run checks it after every wait.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -50,6 +50,20 @@ void remove(Player& player, const QList<Track>& tracks, bool trashCopies, Trash&
             unmoved.append(track.url().fileName());
     }
 
+    takeOut(player, removed);
+
+    QSet<QString>& saved = player.savedPaths();
+    for (const QUrl& url : removed)
+        saved.remove(url.toLocalFile());
+    player.setUnavailableCount(countUnavailable(saved, player.library()));
+    player.saveLibrary();
+
+    if (!unmoved.isEmpty())
+        player.setAlert(QStringLiteral("Couldn’t move these copies to Trash: ") + unmoved.join(QStringLiteral(", ")));
+}
+
+void takeOut(Player& player, const QSet<QUrl>& removed)
+{
     if (player.current() && removed.contains(player.current()->id()))
         player.stopPlayback();
 
@@ -63,15 +77,6 @@ void remove(Player& player, const QList<Track>& tracks, bool trashCopies, Trash&
     if (player.selected() && removed.contains(player.selected()->id()))
         player.setSelected(std::nullopt);
     player.selectionQueue = without(player.selectionQueue, removed);
-
-    QSet<QString>& saved = player.savedPaths();
-    for (const QUrl& url : removed)
-        saved.remove(url.toLocalFile());
-    player.setUnavailableCount(countUnavailable(saved, player.library()));
-    player.saveLibrary();
-
-    if (!unmoved.isEmpty())
-        player.setAlert(QStringLiteral("Couldn’t move these copies to Trash: ") + unmoved.join(QStringLiteral(", ")));
 }
 
 void remove(Player& player, const Track& track)

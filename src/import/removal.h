@@ -4,6 +4,8 @@
 #include "platform/trash.h"
 
 #include <QList>
+#include <QSet>
+#include <QUrl>
 
 namespace lyrio {
 
@@ -18,6 +20,11 @@ class Player;
 // those copies. Files outside the managed folder are never touched.
 // Synchronous; main thread only.
 void remove(Player& player, const QList<Track>& tracks, bool trashCopies, Trash& trash = Trash::desktop());
+
+// Takes the tracks of these file URLs out of the library, the play queue
+// (queueIndex adjusted, history emptied) and the selection, and stops
+// playback when the current track goes. The saved paths stay as they are.
+void takeOut(Player& player, const QSet<QUrl>& removed);
 
 // Removes one track, leaving its file alone.
 void remove(Player& player, const Track& track);

@@ -96,6 +96,25 @@ QString artworkCacheFolder()
     return folders::cache() + QStringLiteral("/Artwork");
 }
 
+namespace {
+QString cacheFileOf(const QByteArray& sha256)
+{
+    return artworkCacheFolder() + QLatin1Char('/') + QString::fromLatin1(sha256.toHex());
+}
+} // namespace
+
+ArtworkRef cachedTrackArtwork(const QByteArray& sha256, qint64 size)
+{
+    if (size <= 0)
+        return nullptr;
+    if (ArtworkRef existing = registry().find(sha256))
+        return existing->size() == size ? existing : nullptr;
+    QString path = cacheFileOf(sha256);
+    if (QFileInfo(path).size() != size)
+        return nullptr;
+    return registry().add(std::make_shared<const CachedArtwork>(sha256, size, std::move(path), QByteArray()));
+}
+
 ArtworkRef trackArtwork(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
@@ -103,7 +122,7 @@ ArtworkRef trackArtwork(const QByteArray& bytes)
     QByteArray sha256 = imageDigest(bytes);
     if (ArtworkRef existing = registry().find(sha256))
         return existing;
-    const QString path = artworkCacheFolder() + QLatin1Char('/') + QString::fromLatin1(sha256.toHex());
+    const QString path = cacheFileOf(sha256);
     // The file's name is its content's digest: a file of the right size was
     // written completely before, by this run or an earlier one. (A missing
     // file has size 0, and the bytes are never empty here.)

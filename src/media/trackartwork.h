@@ -16,6 +16,12 @@ namespace lyrio {
 // keeps its bytes in memory instead. Null for empty bytes. Any thread.
 [[nodiscard]] ArtworkRef trackArtwork(const QByteArray& bytes);
 
+// The image of that digest and size whose cache file an earlier read wrote,
+// without reading it: the live image when one is held, else one backed by
+// the cache file. Null when the cache file is gone or has another size. Any
+// thread.
+[[nodiscard]] ArtworkRef cachedTrackArtwork(const QByteArray& sha256, qint64 size);
+
 // The user's cache folder + "/Artwork". Files there can be deleted at any
 // time while Lyrio is not running; they are written again on the next read.
 [[nodiscard]] QString artworkCacheFolder();

@@ -140,3 +140,66 @@ TEST(CrashSafety, AKilledImportLeavesAConsistentLibrary)
         EXPECT_EQ(recovered.json.value(QStringLiteral("library")).toArray().size(), killed.audioFiles());
     }
 }
+
+TEST(CrashSafety, AKilledTrackCacheWriteIsIgnoredOrReplacedWhole)
+{
+    QTemporaryDir folder(home() + QStringLiteral("/cache-crash-XXXXXX"));
+    const QString music = folder.path() + QStringLiteral("/music");
+    QStringList paths;
+    for (int i = 0; i < 120; ++i) {
+        const bool tagged = i % 2 == 0;
+        const QString path = music + QStringLiteral("/%1/%2.%3")
+                                         .arg(i / 10)
+                                         .arg(i, 3, 10, QLatin1Char('0'))
+                                         .arg(tagged ? QStringLiteral("mp3") : QStringLiteral("wav"));
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(
+            QFile::copy(fixture(tagged ? QStringLiteral("tagged.mp3") : QStringLiteral("plain.wav")), path));
+        paths.append(path);
+    }
+    paths.sort();
+    const QString settings = folder.path() + QStringLiteral("/settings.ini");
+    {
+        QSettings ini(settings, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("libraryPaths"), paths);
+    }
+    const QString cache = folder.path() + QStringLiteral("/cache/Library.tracks");
+    const QStringList common{QStringLiteral("--root"), folder.path() + QStringLiteral("/Lyrio"),
+        QStringLiteral("--settings"), settings};
+    const QStringList cached = common + QStringList{QStringLiteral("--cache"), cache};
+
+    const DevToolResult full = runDevTool(QStringList{QStringLiteral("restore")} + common);
+    ASSERT_EQ(full.exitCode, 0);
+    ASSERT_EQ(full.json.value(QStringLiteral("library")).toArray().size(), 120);
+
+    // How long a start that writes the whole cache takes.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(runDevTool(QStringList{QStringLiteral("restore")} + cached).json, full.json);
+    const int duration = int(clock.elapsed());
+
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> moment(0, duration);
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        // Half the trials have no earlier cache: the killed start writes a
+        // first one; the others replace the one there.
+        if (trial % 2 == 0)
+            QFile::remove(cache);
+        QProcess process;
+        process.start(binaryDir() + QStringLiteral("/tools/lyrio-dev/lyrio-dev"),
+            QStringList{QStringLiteral("restore")} + cached);
+        ASSERT_TRUE(process.waitForStarted());
+        if (!process.waitForFinished(moment(random))) {
+            process.kill();
+            ASSERT_TRUE(process.waitForFinished(60000));
+        }
+        // The next start ends where a full restore ends, whatever the kill
+        // left, and leaves a cache that serves the one after it.
+        EXPECT_EQ(runDevTool(QStringList{QStringLiteral("restore")} + cached).json, full.json);
+        EXPECT_EQ(runDevTool(QStringList{QStringLiteral("restore")} + cached).json, full.json);
+        // Nothing a killed write left behind stays.
+        EXPECT_EQ(QDir(QFileInfo(cache).path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("Library.tracks")});
+    }
+}

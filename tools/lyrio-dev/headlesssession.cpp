@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonArray>
+#include <QTimer>
 
 namespace lyrio::dev {
 
@@ -37,18 +38,31 @@ HeadlessSession::HeadlessSession(const SessionArguments& arguments)
     , m_player(QUrl::fromLocalFile(arguments.root), m_settings)
     , m_importer(m_player, &m_discReader)
 {
+    if (const auto cache = arguments.options.constFind(QStringLiteral("--cache")); cache != arguments.options.cend())
+        m_importer.useTrackCache(QDir::current().absoluteFilePath(*cache));
 }
 
 void HeadlessSession::waitForImports()
 {
-    if (!m_player.importing())
-        return;
-    QEventLoop loop;
-    QObject::connect(&m_player, &Player::importingChanged, &loop, [this, &loop] {
-        if (!m_player.importing())
-            loop.quit();
-    });
-    loop.exec();
+    if (m_player.importing()) {
+        QEventLoop loop;
+        QObject::connect(&m_player, &Player::importingChanged, &loop, [this, &loop] {
+            if (!m_player.importing())
+                loop.quit();
+        });
+        loop.exec();
+    }
+    // The cache is written in the background: the command ends with it.
+    if (!m_importer.trackCacheIdle()) {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+            if (m_importer.trackCacheIdle())
+                loop.quit();
+        });
+        poll.start(5);
+        loop.exec();
+    }
 }
 
 QJsonObject HeadlessSession::stateJson() const

@@ -1,4 +1,4 @@
-// lyrio-dev import PATH... --root DIR --settings FILE [--recover]
+// lyrio-dev import PATH... --root DIR --settings FILE [--recover] [--cache FILE]
 // Restores the library saved in FILE, imports the files and folders given
 // into the managed folder DIR (with --recover, then also scans DIR for
 // copies not in the library) and waits for the run to end.
@@ -11,7 +11,7 @@ namespace lyrio::dev {
 int importCommand(Arguments& arguments)
 {
     const SessionArguments parsed = parseSessionArguments(arguments, {QStringLiteral("--recover")}, true,
-        QStringLiteral("import PATH... --root DIR --settings FILE [--recover]"));
+        QStringLiteral("import PATH... --root DIR --settings FILE [--recover] [--cache FILE]"), {QStringLiteral("--cache")});
     if (parsed.paths.isEmpty() && !parsed.flags.contains(QStringLiteral("--recover")))
         throw CommandError(QStringLiteral("import needs a PATH or --recover"));
     HeadlessSession session(parsed);

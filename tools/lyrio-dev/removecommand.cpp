@@ -1,4 +1,4 @@
-// lyrio-dev remove PATH... --root DIR --settings FILE [--trash]
+// lyrio-dev remove PATH... --root DIR --settings FILE [--trash] [--cache FILE]
 // Restores the library saved in FILE, then removes the tracks of the paths
 // given; with --trash their copies in DIR go to the user's Trash.
 // Prints {"library":[track…],"alert":text or null,"unavailableCount":n,"importRevision":n}.
@@ -12,7 +12,7 @@ namespace lyrio::dev {
 int removeCommand(Arguments& arguments)
 {
     const SessionArguments parsed = parseSessionArguments(arguments, {QStringLiteral("--trash")}, true,
-        QStringLiteral("remove PATH... --root DIR --settings FILE [--trash]"));
+        QStringLiteral("remove PATH... --root DIR --settings FILE [--trash] [--cache FILE]"), {QStringLiteral("--cache")});
     if (parsed.paths.isEmpty())
         throw CommandError(QStringLiteral("remove needs a PATH"));
     HeadlessSession session(parsed);

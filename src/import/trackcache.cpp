@@ -1,0 +1,312 @@
+#include "import/trackcache.h"
+
+#include "media/trackartwork.h"
+#include "platform/standardfolders.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace lyrio {
+
+namespace {
+
+// Changed whenever the layout below or what a read gives for the same files
+// changes: a cache of another version is ignored, never converted.
+constexpr quint32 formatVersion = 1;
+constexpr char magic[8] = {'L', 'y', 'r', 'i', 'o', 'T', 'C', '\n'};
+constexpr int digestBytes = 32;
+constexpr qsizetype headerBytes = sizeof(magic) + 4 + 4 + 8 + digestBytes;
+constexpr quint32 noArtwork = std::numeric_limits<quint32>::max();
+
+// Appends fixed-size little-endian numbers and texts to a byte array.
+class Writer {
+public:
+    template <typename T> void number(T value)
+    {
+        static_assert(std::is_arithmetic_v<T>);
+        char raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        bytes.append(raw, sizeof(T));
+    }
+    void text(const QString& value)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        number(quint32(utf8.size()));
+        bytes.append(utf8);
+    }
+    void identity(const FileIdentity& id)
+    {
+        number(id.kind);
+        number(id.size);
+        number(id.modified);
+        number(id.changed);
+        number(id.inode);
+        number(id.device);
+    }
+
+    QByteArray bytes;
+};
+
+// Reads what Writer wrote; any read past the end marks the whole input bad.
+class Reader {
+public:
+    explicit Reader(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    template <typename T> T number()
+    {
+        T value{};
+        if (!take(sizeof(T)))
+            return value;
+        std::memcpy(&value, m_bytes.data() + m_at - qsizetype(sizeof(T)), sizeof(T));
+        return value;
+    }
+    QString text()
+    {
+        const auto size = number<quint32>();
+        if (!take(size))
+            return {};
+        return QString::fromUtf8(m_bytes.sliced(m_at - size, size));
+    }
+    QByteArray raw(qsizetype size)
+    {
+        if (!take(size))
+            return {};
+        return m_bytes.sliced(m_at - size, size).toByteArray();
+    }
+    FileIdentity identity()
+    {
+        FileIdentity id;
+        id.kind = number<quint32>();
+        id.size = number<qint64>();
+        id.modified = number<qint64>();
+        id.changed = number<qint64>();
+        id.inode = number<quint64>();
+        id.device = number<quint64>();
+        return id;
+    }
+    // A count of items of at least `itemBytes` each that can still be there.
+    [[nodiscard]] bool plausible(quint32 count, qsizetype itemBytes) const
+    {
+        return qsizetype(count) <= (m_bytes.size() - m_at) / itemBytes;
+    }
+
+    [[nodiscard]] bool bad() const { return m_bad; }
+    [[nodiscard]] bool atEnd() const { return m_at == m_bytes.size(); }
+
+private:
+    bool take(qsizetype size)
+    {
+        if (m_bad || size > m_bytes.size() - m_at) {
+            m_bad = true;
+            return false;
+        }
+        m_at += size;
+        return true;
+    }
+
+    QByteArrayView m_bytes;
+    qsizetype m_at = 0;
+    bool m_bad = false;
+};
+
+// Index of each distinct value, in order of first use.
+template <typename Key> class Table {
+public:
+    quint32 of(const Key& key)
+    {
+        const auto found = m_indices.constFind(key);
+        if (found != m_indices.cend())
+            return *found;
+        const auto index = quint32(m_keys.size());
+        m_indices.insert(key, index);
+        m_keys.append(key);
+        return index;
+    }
+    [[nodiscard]] const QList<Key>& keys() const { return m_keys; }
+
+private:
+    QHash<Key, quint32> m_indices;
+    QList<Key> m_keys;
+};
+
+struct Located {
+    QString folder;
+    QString name;
+};
+
+Located locate(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return {path.left(slash), path.mid(slash + 1)};
+}
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+} // namespace
+
+std::optional<TrackStamp> trackStamp(const QString& path)
+{
+    auto file = fileIdentity(path);
+    if (!file || !file->isRegularFile())
+        return std::nullopt;
+    auto folder = fileIdentity(folderOf(path));
+    if (!folder)
+        return std::nullopt;
+    return TrackStamp{*file, *folder};
+}
+
+QByteArray encodeTrackCache(const QList<CachedTrack>& tracks, const TrackCacheScope& scope)
+{
+    Table<QString> texts;
+    Table<QByteArray> digests;
+    QList<qint64> artworkSizes;
+    Writer entries;
+    quint32 count = 0;
+    for (const CachedTrack& cached : tracks) {
+        const Track& track = cached.track;
+        quint32 artwork = noArtwork;
+        if (const ArtworkRef& art = track.art()) {
+            if (art->storedFile().isEmpty())
+                continue;
+            artwork = digests.of(art->sha256());
+            if (artwork == artworkSizes.size())
+                artworkSizes.append(art->size());
+        }
+        const Located located = locate(track.path());
+        entries.number(texts.of(located.folder));
+        entries.number(texts.of(located.name));
+        entries.number(texts.of(track.title()));
+        entries.number(texts.of(track.artist()));
+        entries.number(texts.of(track.album()));
+        entries.number(artwork);
+        entries.number(track.duration());
+        entries.identity(cached.stamp.file);
+        entries.identity(cached.stamp.folder);
+        ++count;
+    }
+
+    Writer payload;
+    payload.text(scope.home);
+    payload.text(scope.managedRoot);
+    payload.number(quint32(texts.keys().size()));
+    for (const QString& text : texts.keys())
+        payload.text(text);
+    payload.number(quint32(digests.keys().size()));
+    for (qsizetype i = 0; i < digests.keys().size(); ++i) {
+        payload.bytes.append(digests.keys().at(i));
+        payload.number(artworkSizes.at(i));
+    }
+    payload.number(count);
+    payload.bytes.append(entries.bytes);
+
+    Writer file;
+    file.bytes.reserve(headerBytes + payload.bytes.size());
+    file.bytes.append(magic, sizeof(magic));
+    file.number(formatVersion);
+    file.number(quint32(0));
+    file.number(quint64(payload.bytes.size()));
+    file.bytes.append(sha256Of(payload.bytes));
+    file.bytes.append(payload.bytes);
+    return file.bytes;
+}
+
+TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheScope& scope)
+{
+    Reader header(bytes);
+    if (header.raw(sizeof(magic)) != QByteArrayView(magic, sizeof(magic)) || header.number<quint32>() != formatVersion
+        || header.number<quint32>() != 0)
+        return {};
+    const auto length = header.number<quint64>();
+    const QByteArray digest = header.raw(digestBytes);
+    if (header.bad() || length != quint64(bytes.size() - headerBytes))
+        return {};
+    const QByteArray payloadBytes = bytes.sliced(headerBytes);
+    if (sha256Of(payloadBytes) != digest)
+        return {};
+
+    Reader payload(payloadBytes);
+    TrackCacheScope written;
+    written.home = payload.text();
+    written.managedRoot = payload.text();
+    if (payload.bad() || written != scope)
+        return {};
+
+    const auto textCount = payload.number<quint32>();
+    if (!payload.plausible(textCount, 4))
+        return {};
+    QList<QString> texts;
+    texts.reserve(textCount);
+    for (quint32 i = 0; i < textCount; ++i)
+        texts.append(payload.text());
+
+    const auto digestCount = payload.number<quint32>();
+    if (!payload.plausible(digestCount, digestBytes + 8))
+        return {};
+    // Artwork whose cache file is gone stays null: its tracks are read again.
+    QList<ArtworkRef> artworks;
+    artworks.reserve(digestCount);
+    for (quint32 i = 0; i < digestCount; ++i) {
+        const QByteArray sha256 = payload.raw(digestBytes);
+        const auto size = payload.number<qint64>();
+        artworks.append(payload.bad() ? nullptr : cachedTrackArtwork(sha256, size));
+    }
+
+    constexpr qsizetype entryBytes = 6 * 4 + 8 + 2 * (4 + 5 * 8);
+    const auto entryCount = payload.number<quint32>();
+    if (payload.bad() || !payload.plausible(entryCount, entryBytes))
+        return {};
+    TrackCacheContents tracks;
+    tracks.reserve(entryCount);
+    QString folder; // the last folder's texts, so paths of one folder share it
+    quint32 folderIndex = noArtwork;
+    for (quint32 i = 0; i < entryCount; ++i) {
+        quint32 indices[5];
+        for (quint32& index : indices) {
+            index = payload.number<quint32>();
+            if (index >= quint32(texts.size()))
+                return {};
+        }
+        const auto artwork = payload.number<quint32>();
+        const auto duration = payload.number<double>();
+        TrackStamp stamp{payload.identity(), payload.identity()};
+        if (payload.bad() || !std::isfinite(duration) || duration <= 0
+            || (artwork != noArtwork && artwork >= quint32(artworks.size())))
+            return {};
+        if (artwork != noArtwork && !artworks.at(artwork))
+            continue;
+        if (indices[0] != folderIndex) {
+            folderIndex = indices[0];
+            folder = texts.at(folderIndex) + QLatin1Char('/');
+        }
+        const QString path = folder + texts.at(indices[1]);
+        Track track(QUrl::fromLocalFile(path), texts.at(indices[2]), texts.at(indices[3]), texts.at(indices[4]),
+            duration, artwork == noArtwork ? nullptr : artworks.at(artwork));
+        tracks.insert(path, CachedTrack{std::move(track), stamp});
+    }
+    if (!payload.atEnd())
+        return {};
+    return tracks;
+}
+
+TrackCacheContents readTrackCache(const QString& file, const TrackCacheScope& scope)
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return {};
+    return decodeTrackCache(input.readAll(), scope);
+}
+
+QString defaultTrackCacheFile()
+{
+    return folders::cache() + QStringLiteral("/Library.tracks");
+}
+
+} // namespace lyrio

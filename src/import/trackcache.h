@@ -1,0 +1,67 @@
+#pragma once
+
+#include "model/track.h"
+#include "platform/fileidentity.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace lyrio {
+
+// The state of what a read of an audio file depends on: the file itself and
+// its folder. The folder's times change whenever a file in it appears,
+// disappears or is renamed, so a names or cover sidecar or a cover image
+// that came or went since shows as a changed folder.
+struct TrackStamp {
+    FileIdentity file;
+    FileIdentity folder;
+
+    friend bool operator==(const TrackStamp&, const TrackStamp&) = default;
+};
+
+// Two stats: the file, then its folder. None when either is missing or the
+// file is not a regular file. Taken before a read, so that a change during
+// the read shows at the next comparison. Any thread.
+[[nodiscard]] std::optional<TrackStamp> trackStamp(const QString& path);
+
+// A track as a restoring read gave it, with the stamp taken before that read.
+struct CachedTrack {
+    Track track;
+    TrackStamp stamp;
+};
+
+// What a restoring read depends on besides the files: the home folder and
+// the managed root decide album names inferred from folders.
+struct TrackCacheScope {
+    QString home;
+    QString managedRoot;
+
+    friend bool operator==(const TrackCacheScope&, const TrackCacheScope&) = default;
+};
+
+// The cached tracks by path.
+using TrackCacheContents = QHash<QString, CachedTrack>;
+
+// The cache file's bytes: a header with a format version, the length and
+// SHA-256 of the rest, then shared tables of texts and artwork digests and
+// one fixed-size record per track. Tracks whose artwork has no cache file
+// are left out (they are read again at the next start).
+[[nodiscard]] QByteArray encodeTrackCache(const QList<CachedTrack>& tracks, const TrackCacheScope& scope);
+
+// All or nothing: bytes of another version or scope, truncated or changed in
+// any way give no tracks. Tracks whose artwork cache file is gone are left
+// out. Any thread.
+[[nodiscard]] TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheScope& scope);
+
+// The cache file read and decoded; empty when it is missing or unusable.
+[[nodiscard]] TrackCacheContents readTrackCache(const QString& file, const TrackCacheScope& scope);
+
+// The application's cache of the library's tracks, under the user's cache
+// folder.
+[[nodiscard]] QString defaultTrackCacheFile();
+
+} // namespace lyrio
