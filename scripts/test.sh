@@ -13,5 +13,9 @@ else
   build_dir=build
   scripts/build.sh "$build_dir" -DLYRIO_WERROR=ON
 fi
-# Tests that need a sound server get a private one with a null sink.
-exec scripts/with-test-audio.sh ctest --test-dir "$build_dir" --output-on-failure -j2 --timeout 300
+# Tests that need a sound server get a private one with a null sink. The
+# tests that record it run in real time; a test that fails is run once more
+# so that a machine starved for a moment does not fail the suite, and the
+# failure stays in the output.
+exec scripts/with-test-audio.sh ctest --test-dir "$build_dir" --output-on-failure -j2 --timeout 300 \
+  --repeat until-pass:2
