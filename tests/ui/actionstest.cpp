@@ -35,7 +35,7 @@ QStringList texts(const QMenu& menu)
     return result;
 }
 
-QStringList titles(const QList<Track>& tracks)
+QStringList trackTitles(const QList<Track>& tracks)
 {
     QStringList result;
     for (const Track& track : tracks)
@@ -110,7 +110,7 @@ TEST_F(ActionsTest, BatchTracksFollowTheTilesOfTheMode)
     EXPECT_TRUE(actions->batchTracks().isEmpty());
     // Album grid: the tiles are albums.
     state->setSelectedTiles({TileID(first)});
-    EXPECT_EQ(titles(actions->batchTracks()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    EXPECT_EQ(trackTitles(actions->batchTracks()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
     // Album track list: the same tiles now name no track.
     state->setShowTrackList(true);
     EXPECT_TRUE(actions->batchTracks().isEmpty());
@@ -118,7 +118,7 @@ TEST_F(ActionsTest, BatchTracksFollowTheTilesOfTheMode)
     selectTracks({2, 0});
     player().setQuery(QStringLiteral("gamma"));
     selectTracks({2, 0});
-    EXPECT_EQ(titles(actions->batchTracks()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
+    EXPECT_EQ(trackTitles(actions->batchTracks()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
 }
 
 TEST_F(ActionsTest, TrackMenuOffersTheBatchOfTheSelectionOnlyToItsMembers)
@@ -136,14 +136,14 @@ TEST_F(ActionsTest, TrackMenuOffersTheBatchOfTheSelectionOnlyToItsMembers)
     shown.removeAll(QStringLiteral("Find Missing Artwork…"));
     EXPECT_EQ(shown, expected);
     item(outside, QStringLiteral("Delete Selection…"))->trigger();
-    EXPECT_EQ(titles(state->actionTracks), QStringList{QStringLiteral("Gamma")});
+    EXPECT_EQ(trackTitles(state->actionTracks), QStringList{QStringLiteral("Gamma")});
     state->setConfirmDelete(false);
     dialogs->current()->close();
 
     QMenu inside;
     actions->fillTrackMenu(inside, track(1), player().library());
     item(inside, QStringLiteral("Set Artist Name…"))->trigger();
-    EXPECT_EQ(titles(state->actionTracks), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    EXPECT_EQ(trackTitles(state->actionTracks), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
     EXPECT_EQ(state->batchName, QStringLiteral("Ann"));
     EXPECT_FALSE(state->actionIncludesWholeAlbums);
     auto* sheet = qobject_cast<BatchRenameSheet*>(dialogs->current());
@@ -168,7 +168,7 @@ TEST_F(ActionsTest, AlbumMenuActsOnWholeAlbums)
                                         QStringLiteral("Play Album")}));
     item(menu, QStringLiteral("Play Album"))->trigger();
     EXPECT_EQ(playback.calls, QStringList{QStringLiteral("play Alpha")});
-    EXPECT_EQ(titles(playback.lastList), titles(album.tracks));
+    EXPECT_EQ(trackTitles(playback.lastList), trackTitles(album.tracks));
 
     state->setSelectedTiles({TileID(first), TileID(second)});
     QMenu selected;

@@ -30,7 +30,7 @@ struct ListRecordingPlayback : RecordingPlayback {
     QList<Track> selectList;
 };
 
-QStringList titles(const QList<Track>& tracks)
+QStringList trackTitles(const QList<Track>& tracks)
 {
     QStringList result;
     for (const Track& track : tracks)
@@ -190,7 +190,7 @@ TEST_F(BrowsingTest, MarqueeInADescendingListSinglesOutTheFirstInAscendingOrder)
     QTest::mouseRelease(viewport(), Qt::LeftButton, {}, end);
     EXPECT_EQ(state->selectedTiles().size(), 3);
     EXPECT_EQ(playback.calls, QStringList{QStringLiteral("select Track A1")});
-    EXPECT_EQ(titles(playback.selectList), (QStringList{QStringLiteral("Track A4"), QStringLiteral("Track A3"),
+    EXPECT_EQ(trackTitles(playback.selectList), (QStringList{QStringLiteral("Track A4"), QStringLiteral("Track A3"),
                                                         QStringLiteral("Track A2"), QStringLiteral("Track A1"),
                                                         QStringLiteral("Track A0")}));
 }

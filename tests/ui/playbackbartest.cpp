@@ -17,7 +17,7 @@
 namespace lyrio::test {
 namespace {
 
-QStringList titles(const QList<Track>& tracks)
+QStringList trackTitles(const QList<Track>& tracks)
 {
     QStringList result;
     for (const Track& track : tracks)
@@ -145,7 +145,7 @@ TEST_F(PlaybackBarTest, SpaceBarCases)
         const QUuid before = state->renameRequest();
         EXPECT_EQ(handlePlaybackSpace(*state, k.repeat), k.handled) << k.name;
         EXPECT_EQ(playback.calls, k.calls) << k.name;
-        EXPECT_EQ(titles(playback.lastList), titles(k.queue)) << k.name;
+        EXPECT_EQ(trackTitles(playback.lastList), trackTitles(k.queue)) << k.name;
         EXPECT_EQ(state->renameRequest() != before, !k.calls.isEmpty()) << k.name;
     }
 }
@@ -180,7 +180,7 @@ TEST_F(PlaybackBarTest, ShowsWhatPlaysAndItsTransport)
 
     QTest::mouseDClick(bar.titleLine(), Qt::LeftButton);
     EXPECT_EQ(playback.calls, QStringList{QStringLiteral("activate Alpha")});
-    EXPECT_EQ(titles(playback.lastList), titles(player().tracks().toList()));
+    EXPECT_EQ(trackTitles(playback.lastList), trackTitles(player().tracks().toList()));
 
     playback.calls.clear();
     for (IconButton* button : {bar.previousButton(), bar.playButton(), bar.nextButton()})

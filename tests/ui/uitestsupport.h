@@ -1,46 +1,18 @@
 #pragma once
 
+#include "../library/librarytestsupport.h"
+
 #include "library/player.h"
 #include "platform/memorysettingsstore.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace lyrio::test {
 
-inline Track makeTrack(const QString& path, const QString& title, const QString& artist = unknownArtist,
-                       const QString& album = unknownAlbum)
-{
-    return Track(QUrl::fromLocalFile(path), title, artist, album, 60, nullptr);
-}
-
-// A Player on in-memory stores, collating in en_US, with a window settings
-// store of its own.
-class UiFixture : public ::testing::Test {
+// The Player fixture with a window settings store of its own.
+class UiFixture : public PlayerFixture {
 protected:
-    void SetUp() override { SettingsStore::setStandard(&standard); }
-    void TearDown() override
-    {
-        m_player.reset();
-        SettingsStore::setStandard(nullptr);
-    }
-
-    Player& player()
-    {
-        if (!m_player) {
-            m_player = std::make_unique<Player>(QUrl::fromLocalFile(QStringLiteral("/managed")), defaults);
-            m_player->setCollationLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        }
-        return *m_player;
-    }
-
-    MemorySettingsStore standard;
-    MemorySettingsStore defaults;
     MemorySettingsStore windowSettings;
-
-private:
-    std::unique_ptr<Player> m_player;
 };
 
 // Records what a Player's operations were asked to do.
