@@ -399,12 +399,11 @@ void Importer::remember(const QList<Track>& tracks, JobReport& report)
 {
     if (tracks.isEmpty())
         return;
-    QSet<QString>& saved = m_player.savedPaths();
-    const qsizetype before = saved.size();
+    QStringList paths;
+    paths.reserve(tracks.size());
     for (const Track& track : tracks)
-        saved.insert(track.path());
-    if (saved.size() != before)
-        m_player.saveLibrary();
+        paths.append(track.path());
+    m_player.savePaths(paths);
     report.added += int(tracks.size());
 }
 

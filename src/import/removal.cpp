@@ -52,11 +52,11 @@ void remove(Player& player, const QList<Track>& tracks, bool trashCopies, Trash&
 
     takeOut(player, removed);
 
-    QSet<QString>& saved = player.savedPaths();
+    QSet<QString> removedPaths;
     for (const QUrl& url : removed)
-        saved.remove(url.toLocalFile());
-    player.setUnavailableCount(countUnavailable(saved, player.library()));
-    player.saveLibrary();
+        removedPaths.insert(url.toLocalFile());
+    player.forgetPaths(removedPaths);
+    player.setUnavailableCount(countUnavailable(player.savedPaths(), player.library()));
 
     if (!unmoved.isEmpty())
         player.setAlert(QStringLiteral("Couldn’t move these copies to Trash: ") + unmoved.join(QStringLiteral(", ")));

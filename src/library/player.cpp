@@ -162,18 +162,44 @@ void Player::setNames(const Names& names)
     Q_EMIT namesChanged();
 }
 
-QSet<QString>& Player::savedPaths()
+const QSet<QString>& Player::savedPaths()
 {
     if (!m_savedPaths) {
-        const QStringList stored = m_libraryDefaults.textList(libraryKey()).value_or(QStringList{});
+        QStringList stored = m_libraryDefaults.textList(libraryKey()).value_or(QStringList{});
         m_savedPaths = QSet<QString>(stored.begin(), stored.end());
+        m_savedOrder.seed(std::move(stored), *m_savedPaths);
     }
     return *m_savedPaths;
 }
 
-void Player::saveLibrary()
+void Player::savePaths(const QStringList& paths)
 {
-    m_libraryDefaults.setTextList(libraryKey(), m_savedOrder.of(savedPaths()));
+    static_cast<void>(savedPaths());
+    QStringList added;
+    for (const QString& path : paths) {
+        if (!m_savedPaths->contains(path)) {
+            m_savedPaths->insert(path);
+            added.append(path);
+        }
+    }
+    if (added.isEmpty())
+        return;
+    m_savedOrder.insert(std::move(added));
+    m_libraryDefaults.setTextList(libraryKey(), m_savedOrder.paths());
+}
+
+void Player::forgetPaths(const QSet<QString>& paths)
+{
+    static_cast<void>(savedPaths());
+    QSet<QString> removed;
+    for (const QString& path : paths) {
+        if (m_savedPaths->remove(path))
+            removed.insert(path);
+    }
+    if (removed.isEmpty())
+        return;
+    m_savedOrder.remove(removed);
+    m_libraryDefaults.setTextList(libraryKey(), m_savedOrder.paths());
 }
 
 void Player::add(const QList<QUrl>& urls, bool restoring, bool recovering,
@@ -191,7 +217,8 @@ void Player::add(const QList<QUrl>& urls, bool restoring, bool recovering,
 
 void Player::restore()
 {
-    const QStringList& paths = m_savedOrder.of(savedPaths());
+    static_cast<void>(savedPaths());
+    const QStringList& paths = m_savedOrder.paths();
     if (paths.isEmpty())
         return;
     QList<QUrl> urls;

@@ -124,9 +124,11 @@ public:
     [[nodiscard]] static QString libraryKey() { return QStringLiteral("libraryPaths"); }
 
     // Paths of every track added and not removed since; loaded on first use.
-    [[nodiscard]] QSet<QString>& savedPaths();
-    // Writes savedPaths under libraryKey, in plain text order.
-    void saveLibrary();
+    [[nodiscard]] const QSet<QString>& savedPaths();
+    // Add to or take from savedPaths; when that changes it, the paths are
+    // written under libraryKey, in plain text order.
+    void savePaths(const QStringList& paths);
+    void forgetPaths(const QSet<QString>& paths);
 
     // --- Import -------------------------------------------------------------
     void setImportRunner(ImportRunner* runner) { m_importRunner = runner; }

@@ -7,15 +7,21 @@ namespace lyrio {
 
 // The saved paths in plain text order, kept from one save to the next. An
 // import saves after every chunk; sorting all paths each time would cost
-// a sort of the whole library per chunk, so the paths added since the last
-// save are sorted on their own and merged in, one pass over the rest. Any
-// removal sorts everything again.
+// a sort of the whole library per chunk, so the paths added are sorted on
+// their own and merged in, and removals filter the order in one pass.
 class SavedOrder {
 public:
-    [[nodiscard]] const QStringList& of(const QSet<QString>& paths);
+    // Takes the stored list as the order when it already is one (it is
+    // whenever this class wrote it), so the first save after start-up
+    // does not sort the whole library; anything else is sorted.
+    void seed(QStringList stored, const QSet<QString>& paths);
+    // The paths must be new to the order and distinct.
+    void insert(QStringList added);
+    void remove(const QSet<QString>& removed);
+
+    [[nodiscard]] const QStringList& paths() const { return m_sorted; }
 
 private:
-    QSet<QString> m_paths; // as of the last call; shares the caller's data
     QStringList m_sorted;
 };
 

@@ -116,7 +116,7 @@ TEST_F(Removal, TakesTracksOutOfEveryListAndSaves)
     player().selectionQueue = tracks;
     const QUuid request = player().request;
     // Another saved path whose file is gone stays unavailable.
-    player().savedPaths().insert(path(QStringLiteral("gone.mp3")));
+    player().savePaths({path(QStringLiteral("gone.mp3"))});
 
     remove(player(), b);
 

@@ -61,9 +61,7 @@ TEST_F(PlayerStore, SavedPathsLoadLazilyAndSaveInPlainTextOrder)
 {
     defaults.setTextList(Player::libraryKey(), {QStringLiteral("/m/b.mp3"), QStringLiteral("/m/a.mp3")});
     EXPECT_EQ(player().savedPaths(), (QSet<QString>{QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.mp3")}));
-    player().savedPaths().insert(QStringLiteral("/m/B.mp3"));
-    player().savedPaths().insert(QStringLiteral("/m/\u00e9.mp3"));
-    player().saveLibrary();
+    player().savePaths({QStringLiteral("/m/B.mp3"), QStringLiteral("/m/\u00e9.mp3"), QStringLiteral("/m/a.mp3")});
     EXPECT_EQ(defaults.textList(Player::libraryKey()),
               (QStringList{QStringLiteral("/m/B.mp3"), QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.mp3"),
                            QStringLiteral("/m/\u00e9.mp3")}));
