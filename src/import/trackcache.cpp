@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <future>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -94,8 +95,14 @@ public:
         return qsizetype(count) <= (m_bytes.size() - m_at) / itemBytes;
     }
 
+    // What is left, all taken.
+    QByteArrayView rest()
+    {
+        const QByteArrayView left = m_bytes.sliced(m_at);
+        m_at = m_bytes.size();
+        return left;
+    }
     [[nodiscard]] bool bad() const { return m_bad; }
-    [[nodiscard]] bool atEnd() const { return m_at == m_bytes.size(); }
 
 private:
     bool take(qsizetype size)
@@ -148,6 +155,44 @@ QString folderOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+constexpr qsizetype entryBytes = 6 * 4 + 8 + 2 * (4 + 5 * 8);
+
+// The records [first, last) of the entry table; none when any is malformed.
+// Records whose artwork cache file is gone are left out.
+std::optional<QList<CachedTrack>> decodeEntries(QByteArrayView entries, quint32 first, quint32 last,
+    const QList<QString>& texts, const QList<ArtworkRef>& artworks)
+{
+    Reader reader(entries.sliced(qsizetype(first) * entryBytes, qsizetype(last - first) * entryBytes));
+    QList<CachedTrack> tracks;
+    tracks.reserve(last - first);
+    QString folder; // the last folder's texts, so paths of one folder share it
+    quint32 folderIndex = noArtwork;
+    for (quint32 i = first; i < last; ++i) {
+        quint32 indices[5];
+        for (quint32& index : indices) {
+            index = reader.number<quint32>();
+            if (index >= quint32(texts.size()))
+                return std::nullopt;
+        }
+        const auto artwork = reader.number<quint32>();
+        const auto duration = reader.number<double>();
+        TrackStamp stamp{reader.identity(), reader.identity()};
+        if (reader.bad() || !std::isfinite(duration) || duration <= 0
+            || (artwork != noArtwork && artwork >= quint32(artworks.size())))
+            return std::nullopt;
+        if (artwork != noArtwork && !artworks.at(artwork))
+            continue;
+        if (indices[0] != folderIndex) {
+            folderIndex = indices[0];
+            folder = texts.at(folderIndex) + QLatin1Char('/');
+        }
+        Track track(QUrl::fromLocalFile(folder + texts.at(indices[1])), texts.at(indices[2]), texts.at(indices[3]),
+            texts.at(indices[4]), duration, artwork == noArtwork ? nullptr : artworks.at(artwork));
+        tracks.append(CachedTrack{std::move(track), stamp});
+    }
+    return tracks;
 }
 
 } // namespace
@@ -259,40 +304,26 @@ TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheSco
         artworks.append(payload.bad() ? nullptr : cachedTrackArtwork(sha256, size));
     }
 
-    constexpr qsizetype entryBytes = 6 * 4 + 8 + 2 * (4 + 5 * 8);
     const auto entryCount = payload.number<quint32>();
-    if (payload.bad() || !payload.plausible(entryCount, entryBytes))
+    const QByteArrayView entries = payload.rest();
+    if (payload.bad() || entries.size() != qsizetype(entryCount) * entryBytes)
+        return {};
+    // The records have one size, so the two halves decode side by side: the
+    // start-up waits for this, and the other core is idle meanwhile.
+    const quint32 half = entryCount / 2;
+    auto secondHalf = std::async(std::launch::async, [&] {
+        return decodeEntries(entries, half, entryCount, texts, artworks);
+    });
+    const std::optional<QList<CachedTrack>> firstTracks = decodeEntries(entries, 0, half, texts, artworks);
+    const std::optional<QList<CachedTrack>> secondTracks = secondHalf.get();
+    if (!firstTracks || !secondTracks)
         return {};
     TrackCacheContents tracks;
-    tracks.reserve(entryCount);
-    QString folder; // the last folder's texts, so paths of one folder share it
-    quint32 folderIndex = noArtwork;
-    for (quint32 i = 0; i < entryCount; ++i) {
-        quint32 indices[5];
-        for (quint32& index : indices) {
-            index = payload.number<quint32>();
-            if (index >= quint32(texts.size()))
-                return {};
-        }
-        const auto artwork = payload.number<quint32>();
-        const auto duration = payload.number<double>();
-        TrackStamp stamp{payload.identity(), payload.identity()};
-        if (payload.bad() || !std::isfinite(duration) || duration <= 0
-            || (artwork != noArtwork && artwork >= quint32(artworks.size())))
-            return {};
-        if (artwork != noArtwork && !artworks.at(artwork))
-            continue;
-        if (indices[0] != folderIndex) {
-            folderIndex = indices[0];
-            folder = texts.at(folderIndex) + QLatin1Char('/');
-        }
-        const QString path = folder + texts.at(indices[1]);
-        Track track(QUrl::fromLocalFile(path), texts.at(indices[2]), texts.at(indices[3]), texts.at(indices[4]),
-            duration, artwork == noArtwork ? nullptr : artworks.at(artwork));
-        tracks.insert(path, CachedTrack{std::move(track), stamp});
+    tracks.reserve(firstTracks->size() + secondTracks->size());
+    for (const QList<CachedTrack>* part : {&*firstTracks, &*secondTracks}) {
+        for (const CachedTrack& cached : *part)
+            tracks.insert(cached.track.path(), cached);
     }
-    if (!payload.atEnd())
-        return {};
     return tracks;
 }
 
