@@ -30,6 +30,7 @@ public:
 
     [[nodiscard]] Player& player() { return m_player; }
     [[nodiscard]] MainWindow& window() { return *m_window; }
+    [[nodiscard]] const Importer& importer() const { return m_importer; }
 
     // Shows the window and, once it is on screen, restores the saved library.
     void start();

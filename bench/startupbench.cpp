@@ -1,9 +1,13 @@
 // From process start to the first painted frame of the library window, with
 // an empty library and with a saved library of 20,000 tracks (the restore
-// starts after the first frame). Each figure is a fresh process: the bench
-// starts itself as a child that builds the real application, reports the
-// monotonic time of its first painted frame and exits.
+// starts after the first frame); then from process start to the window
+// painted with the complete library of 100,000 tracks (10,000 albums, the
+// listings built), unchanged since the last run so the track cache serves
+// it (goal: at most 1 s). Each figure is a fresh process: the bench starts
+// itself as a child that builds the real application, reports the
+// monotonic time of the frame and exits.
 //   bench_startup [RUNS]
+#include "audiolibrary.h"
 #include "lyrioapp.h"
 #include "ui/firstpaint.h"
 
@@ -43,6 +47,51 @@ int child(int argc, char* argv[])
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
+    lyrio.start();
+    return QApplication::exec();
+}
+
+// Until the saved library of `tracks` tracks is in the window, painted.
+int childUntilComplete(int argc, char* argv[], qsizetype tracks)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Lyrio"));
+    QApplication::setApplicationName(QStringLiteral("Lyrio"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    lyrio::LyrioApp lyrio;
+    lyrio::Player& player = lyrio.player();
+    QObject::connect(&player, &lyrio::Player::libraryChanged, &app, [&] {
+        if (player.library().size() != tracks)
+            return;
+        // After the window's own reactions to the change.
+        QTimer::singleShot(0, &app, [&] {
+            if (player.tracks().size() != tracks || player.albums().isEmpty())
+                return;
+            lyrio.window().repaint();
+            std::printf("%lld\n", static_cast<long long>(monotonicNs()));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    });
+    lyrio.start();
+    return QApplication::exec();
+}
+
+// The first run on a saved library: until its restore has ended and the
+// track cache is written.
+int childUntilRestored(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Lyrio"));
+    QApplication::setApplicationName(QStringLiteral("Lyrio"));
+    lyrio::LyrioApp lyrio;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        if (lyrio.player().library().isEmpty() || lyrio.player().importing() || !lyrio.importer().trackCacheIdle())
+            return;
+        QCoreApplication::exit(0);
+    });
+    poll.start(100);
     lyrio.start();
     return QApplication::exec();
 }
@@ -99,7 +148,7 @@ void prepareHome(const QString& home, int tracks, const QString& audio)
     settings.setValue(QStringLiteral("libraryPaths"), paths);
 }
 
-double runOnce(const QString& self, const QString& home)
+double runOnce(const QString& self, const QString& home, const QStringList& arguments = {QStringLiteral("--child")})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -114,8 +163,8 @@ double runOnce(const QString& self, const QString& home)
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     const qint64 started = monotonicNs();
-    process.start(self, {QStringLiteral("--child")});
-    process.waitForFinished(60000);
+    process.start(self, arguments);
+    process.waitForFinished(-1);
     const qint64 painted = process.readAllStandardOutput().trimmed().toLongLong();
     return painted > 0 ? double(painted - started) / 1e6 : -1;
 }
@@ -126,6 +175,10 @@ int main(int argc, char* argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
         return child(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--child-complete") == 0)
+        return childUntilComplete(argc, argv, QString::fromLatin1(argv[2]).toLongLong());
+    if (argc > 1 && qstrcmp(argv[1], "--child-restored") == 0)
+        return childUntilRestored(argc, argv);
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
@@ -142,5 +195,22 @@ int main(int argc, char* argv[])
         std::printf("first frame, %6d saved tracks: min %.0f ms, median %.0f ms, max %.0f ms (%d runs)\n", tracks,
                     figures.first(), figures.at(figures.size() / 2), figures.last(), runs);
     }
+
+    const QStringList library = lyrio::bench::generateLibrary(
+        lyrio::bench::dataFolder() + QStringLiteral("/start-100000"), {10000, 10, 2048, false});
+    QTemporaryDir home;
+    prepareHome(home.path(), 0, audio);
+    QSettings(home.path() + QStringLiteral("/.config/Lyrio/Lyrio.conf"), QSettings::IniFormat)
+        .setValue(QStringLiteral("libraryPaths"), library);
+    runOnce(QCoreApplication::applicationFilePath(), home.path(), {QStringLiteral("--child-restored")});
+    const QStringList complete{QStringLiteral("--child-complete"), QString::number(library.size())};
+    QList<double> figures;
+    runOnce(QCoreApplication::applicationFilePath(), home.path(), complete); // warms the file cache
+    for (int i = 0; i < runs; ++i)
+        figures.append(runOnce(QCoreApplication::applicationFilePath(), home.path(), complete));
+    std::sort(figures.begin(), figures.end());
+    std::printf("complete library, %lld tracks from the cache: min %.0f ms, median %.0f ms, max %.0f ms (%d runs)\n",
+                static_cast<long long>(library.size()), figures.first(), figures.at(figures.size() / 2), figures.last(),
+                runs);
     return 0;
 }

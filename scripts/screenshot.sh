@@ -15,6 +15,16 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build lyrio lyrio-dev >/dev/null
 demo=build/demo-library
 scripts/make-demo-library.sh "$demo" "$albums"
+# A disc's tracks as a mounted audio CD shows them: CD-quality AIFF files.
+disc=$(realpath build/demo-disc)
+if [ ! -f "$disc/.complete" ]; then
+  rm -rf "$disc" && mkdir -p "$disc"
+  for t in 1 2 3 4 5 6 7; do
+    ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=$((330 + t * 40)):duration=$((3 + t)):sample_rate=44100" \
+      -ac 2 -c:a pcm_s16be "$disc/$t Audio Track.aiff"
+  done
+  touch "$disc/.complete"
+fi
 
 work=$(mktemp -d)
 display=:$((90 + RANDOM % 100))
@@ -151,16 +161,39 @@ for appearance in "Always On:light" "Always Off:dark"; do
   xdotool key Escape
   sleep 1
 
-  xdotool key --window "$window" alt+f
-  sleep 0.5
-  xdotool key Down Return
+  # File > Import Audio CD…; a busy machine can swallow the first try.
   sheet=""
-  for _ in $(seq 50); do
-    sheet=$(xdotool search --onlyvisible --name '^Import Audio CD$' 2>/dev/null | head -n 1) && [ -n "$sheet" ] && break
-    sleep 0.1
+  for _ in 1 2 3; do
+    xdotool key --window "$window" alt+f
+    sleep 0.5
+    xdotool key Down Return
+    for _ in $(seq 50); do
+      sheet=$(xdotool search --onlyvisible --name '^Import Audio CD$' 2>/dev/null | head -n 1) && [ -n "$sheet" ] && break
+      sleep 0.1
+    done
+    [ -n "$sheet" ] && break
+    xdotool key Escape
   done
   [ -n "$sheet" ] || { echo "the CD sheet did not appear" >&2; exit 1; }
   sleep 1
+  import -window "$sheet" "$out/cdsheet-empty-$name.png"
+  echo "$out/cdsheet-empty-$name.png"
+  # "Choose Disc or Tracks…" at the header's right end, then the disc's
+  # tracks typed into the file dialog: its folder first, then the names.
+  xdotool mousemove --window "$sheet" 450 48 click 1
+  chooser=""
+  for _ in $(seq 50); do
+    chooser=$(xdotool search --onlyvisible --name '^Choose a Mounted Audio CD$' 2>/dev/null | head -n 1) && [ -n "$chooser" ] && break
+    sleep 0.1
+  done
+  [ -n "$chooser" ] || { echo "the disc chooser did not appear" >&2; exit 1; }
+  sleep 0.5
+  xdotool type --window "$chooser" --delay 20 "$disc/"
+  xdotool key --window "$chooser" Return
+  sleep 0.5
+  xdotool type --window "$chooser" --delay 10 "$(for t in 1 2 3 4 5 6 7; do printf '"%s Audio Track.aiff" ' "$t"; done)"
+  xdotool key --window "$chooser" Return
+  sleep 1.5
   import -window "$sheet" "$out/cdsheet-$name.png"
   echo "$out/cdsheet-$name.png"
   stop
