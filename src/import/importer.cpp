@@ -73,7 +73,8 @@ QSet<QString> libraryPaths(const QList<Track>& library)
 // this is on the way to showing the library; the rest waits until then.
 struct CacheSplit {
     QList<CachedTrack> cached;
-    QList<Track> tracks; // of `cached`
+    QList<Track> tracks;                // of `cached`
+    QHash<QString, TrackStamp> stamps; // of `cached`
 };
 
 CacheSplit splitByCache(const QList<QUrl>& candidates, const TrackCacheContents& contents)
@@ -84,6 +85,7 @@ CacheSplit splitByCache(const QList<QUrl>& candidates, const TrackCacheContents&
         if (entry != contents.cend()) {
             split.cached.append(*entry);
             split.tracks.append(entry->track);
+            split.stamps.insert(entry.key(), entry->stamp);
         }
     }
     return split;
@@ -290,6 +292,13 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
     if (!*alive)
         co_return;
     JobReport outcome;
+    // Until the check below, the cached tracks keep the stamps the cache
+    // had: a write made meanwhile (the application quitting, say) must leave
+    // them in the cache, not drop them for want of a stamp.
+    if (m_stamps.isEmpty())
+        m_stamps = split.stamps;
+    else
+        m_stamps.insert(split.stamps);
     // Their paths are saved paths already.
     if (!split.tracks.isEmpty())
         m_player.setLibrary(m_player.library() + split.tracks);
@@ -302,10 +311,7 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
         co_return;
     const QSet<QString>& changed = check.changed;
     const QSet<QString>& jobPaths = check.jobPaths;
-    if (m_stamps.isEmpty())
-        m_stamps = check.unchanged;
-    else
-        m_stamps.insert(check.unchanged);
+    m_stamps.insert(check.unchanged);
     for (const QString& path : changed)
         m_stamps.remove(path);
     // A write made meanwhile lacked these stamps: the cache is due again

@@ -140,6 +140,24 @@ TEST_F(TrackCacheTest, AnUnchangedLibraryAppearsAtOnceInOneAppend)
     EXPECT_EQ(m_changes, 1);
 }
 
+TEST_F(TrackCacheTest, QuittingBeforeTheCheckEndsKeepsTheCacheWhole)
+{
+    const QStringList paths = saveLibrary();
+    start(true);
+    ASSERT_TRUE(QFileInfo::exists(cacheFile()));
+    {
+        // Quit as soon as the cached tracks are in: the check is still going,
+        // and the writer writes what is due before it goes.
+        Player player(url(QStringLiteral("Lyrio")), defaults);
+        Importer importer(player);
+        importer.useTrackCache(cacheFile());
+        player.restore();
+        ASSERT_TRUE(waitFor([&] { return player.library().size() == paths.size(); }, 30000));
+    }
+    const TrackCacheContents contents = readTrackCache(cacheFile(), {home(), path(QStringLiteral("Lyrio"))});
+    EXPECT_EQ(contents.size(), paths.size());
+}
+
 TEST_F(TrackCacheTest, EndsWhereAFullRestoreEnds)
 {
     struct Case {
