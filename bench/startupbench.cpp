@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -180,6 +181,14 @@ int main(int argc, char* argv[])
     if (argc > 1 && qstrcmp(argv[1], "--child-restored") == 0)
         return childUntilRestored(argc, argv);
 
+    // A desktop session starts applications with the usual soft limit of
+    // open files; a higher one makes every child's start pay for closing
+    // them all before its program runs.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur > 1024) {
+        files.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
     QTemporaryDir scratch;

@@ -12,6 +12,8 @@
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent>
 
+#include <future>
+
 namespace lyrio {
 
 namespace {
@@ -77,15 +79,38 @@ struct CacheSplit {
     QHash<QString, TrackStamp> stamps; // of `cached`
 };
 
+// The cache entries of candidates [begin, end), in order.
+QList<const CachedTrack*> cachedEntries(
+    const QList<QUrl>& candidates, qsizetype begin, qsizetype end, const TrackCacheContents& contents)
+{
+    QList<const CachedTrack*> entries;
+    entries.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i) {
+        const auto entry = contents.constFind(candidates.at(i).toLocalFile());
+        if (entry != contents.cend())
+            entries.append(&*entry);
+    }
+    return entries;
+}
+
 CacheSplit splitByCache(const QList<QUrl>& candidates, const TrackCacheContents& contents)
 {
+    // The start-up waits for this with the other core idle: the two halves
+    // are looked up side by side.
+    const qsizetype half = candidates.size() / 2;
+    auto firstHalf = std::async(std::launch::async, [&] { return cachedEntries(candidates, 0, half, contents); });
+    const QList<const CachedTrack*> second = cachedEntries(candidates, half, candidates.size(), contents);
+    const QList<const CachedTrack*> first = firstHalf.get();
     CacheSplit split;
-    for (const QUrl& url : candidates) {
-        const auto entry = contents.constFind(url.toLocalFile());
-        if (entry != contents.cend()) {
+    const qsizetype count = first.size() + second.size();
+    split.cached.reserve(count);
+    split.tracks.reserve(count);
+    split.stamps.reserve(count);
+    for (const QList<const CachedTrack*>* part : {&first, &second}) {
+        for (const CachedTrack* entry : *part) {
             split.cached.append(*entry);
             split.tracks.append(entry->track);
-            split.stamps.insert(entry.key(), entry->stamp);
+            split.stamps.insert(entry->track.path(), entry->stamp);
         }
     }
     return split;

@@ -188,9 +188,9 @@ std::optional<QList<CachedTrack>> decodeEntries(QByteArrayView entries, quint32 
             folderIndex = indices[0];
             folder = texts.at(folderIndex) + QLatin1Char('/');
         }
-        Track track(QUrl::fromLocalFile(folder + texts.at(indices[1])), texts.at(indices[2]), texts.at(indices[3]),
-            texts.at(indices[4]), duration, artwork == noArtwork ? nullptr : artworks.at(artwork));
-        tracks.append(CachedTrack{std::move(track), stamp});
+        tracks.append(CachedTrack{Track::atPath(folder + texts.at(indices[1]), texts.at(indices[2]), texts.at(indices[3]),
+                                      texts.at(indices[4]), duration, artwork == noArtwork ? nullptr : artworks.at(artwork)),
+            stamp});
     }
     return tracks;
 }
@@ -273,7 +273,7 @@ TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheSco
     const QByteArray digest = header.raw(digestBytes);
     if (header.bad() || length != quint64(bytes.size() - headerBytes))
         return {};
-    const QByteArray payloadBytes = bytes.sliced(headerBytes);
+    const QByteArrayView payloadBytes = QByteArrayView(bytes).sliced(headerBytes);
     if (sha256Of(payloadBytes) != digest)
         return {};
 
@@ -330,9 +330,15 @@ TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheSco
 TrackCacheContents readTrackCache(const QString& file, const TrackCacheScope& scope)
 {
     QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
+    if (!input.open(QIODevice::ReadOnly) || input.size() == 0)
         return {};
-    return decodeTrackCache(input.readAll(), scope);
+    // Mapped rather than read: a copy of several megabytes costs a page
+    // fault per page of a fresh buffer, and the decode only reads it once.
+    // Every text is copied out, so nothing outlives the mapping.
+    const uchar* mapped = input.map(0, input.size());
+    if (!mapped)
+        return decodeTrackCache(input.readAll(), scope);
+    return decodeTrackCache(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), input.size()), scope);
 }
 
 QString defaultTrackCacheFile()

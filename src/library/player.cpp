@@ -300,7 +300,10 @@ void Player::followLibrary(const QList<Track>& before)
         if (kept < m_library.size() && sameValue(m_library.at(kept), before.at(i)))
             newPosition[i] = int(kept++);
     }
-    if (kept == 0 && !before.isEmpty())
+    // Nothing kept, or more appended than kept (the cached library arriving
+    // at start-up, say): a fresh build on every core is cheaper than
+    // placing each new track into the old order.
+    if (kept == 0 || m_library.size() - kept > kept)
         return clearListingCaches();
     const bool removed = kept < before.size();
     std::vector<int> touched;

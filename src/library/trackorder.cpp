@@ -5,11 +5,15 @@
 #include "model/textorder.h"
 
 #include <algorithm>
+#include <future>
 #include <numeric>
 
 namespace lyrio {
 
 namespace {
+
+// Below this many tracks a second thread costs more than it saves.
+constexpr size_t parallelSortFrom = 20000;
 
 const QCollatorSortKey& sortField(const IndexedTrack& t, TrackSort sort)
 {
@@ -99,11 +103,22 @@ std::vector<int> sortTrackIndex(const TrackIndex& trackIndex, TrackSort sort)
     entries.reserve(trackIndex.size());
     for (int i = 0; i < trackIndex.size(); ++i)
         entries.push_back(Entry{&sortField(trackIndex.at(i), sort), i});
-    std::sort(entries.begin(), entries.end(), [&](const Entry& ea, const Entry& eb) {
+    const auto less = [&](const Entry& ea, const Entry& eb) {
         if (int c = ea.key->compare(*eb.key))
             return c < 0;
         return tieLess(trackIndex.at(ea.position), trackIndex.at(eb.position));
-    });
+    };
+    // A large library sorts its two halves side by side and merges them: at
+    // start-up the whole listing waits for this sort.
+    if (entries.size() >= parallelSortFrom) {
+        const auto middle = entries.begin() + std::ptrdiff_t(entries.size() / 2);
+        auto firstHalf = std::async(std::launch::async, [&] { std::sort(entries.begin(), middle, less); });
+        std::sort(middle, entries.end(), less);
+        firstHalf.get();
+        std::inplace_merge(entries.begin(), middle, entries.end(), less);
+    } else {
+        std::sort(entries.begin(), entries.end(), less);
+    }
     std::vector<int> order;
     order.reserve(entries.size());
     for (const Entry& entry : entries)

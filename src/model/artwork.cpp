@@ -23,7 +23,7 @@ QString Artwork::sha256Hex() const
     return QString::fromLatin1(m_sha256.toHex());
 }
 
-QByteArray sha256Of(const QByteArray& bytes)
+QByteArray sha256Of(QByteArrayView bytes)
 {
     // OpenSSL uses the processor's SHA instructions: every image read is
     // hashed, and Qt's own digest is about ten times slower.

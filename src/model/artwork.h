@@ -39,6 +39,6 @@ using ArtworkRef = std::shared_ptr<const Artwork>;
 // Artwork held in memory. Returns null for empty bytes.
 [[nodiscard]] ArtworkRef makeArtwork(const QByteArray& bytes);
 
-[[nodiscard]] QByteArray sha256Of(const QByteArray& bytes);
+[[nodiscard]] QByteArray sha256Of(QByteArrayView bytes);
 
 } // namespace lyrio

@@ -8,6 +8,12 @@ Track::Track(QUrl url, QString title, QString artist, QString album, double dura
 {
 }
 
+Track Track::atPath(const QString& path, QString title, QString artist, QString album, double duration, ArtworkRef art)
+{
+    return Track(std::make_shared<const Data>(
+        Data{QUrl::fromLocalFile(path), path, std::move(title), std::move(artist), std::move(album), duration, std::move(art)}));
+}
+
 QString fileExtension(const QString& fileName)
 {
     const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));

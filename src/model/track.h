@@ -20,6 +20,10 @@ inline const QString unknownAlbum = QStringLiteral("Unknown Album");
 class Track {
 public:
     Track(QUrl url, QString title, QString artist, QString album, double duration, ArtworkRef art);
+    // The same for a local file's path as a track's path() gave it, without
+    // working the path out of the URL again.
+    [[nodiscard]] static Track atPath(
+        const QString& path, QString title, QString artist, QString album, double duration, ArtworkRef art);
 
     [[nodiscard]] const QUrl& url() const { return d->url; }
     [[nodiscard]] const QUrl& id() const { return d->url; }
@@ -63,6 +67,8 @@ private:
     // The fields never change, so copies share them: libraries of 100,000
     // tracks are copied into listings with one reference count each.
     std::shared_ptr<const Data> d;
+
+    explicit Track(std::shared_ptr<const Data> data) : d(std::move(data)) {}
 };
 
 // Extension of a file name after its last dot, as written; empty without one.
