@@ -5,6 +5,7 @@
 #include "ui/albumheader.h"
 #include "ui/alphabetindex.h"
 #include "ui/browsinggeometry.h"
+#include "ui/cover.h"
 #include "ui/browsingmodel.h"
 #include "ui/gridmetrics.h"
 #include "ui/librarystate.h"
@@ -85,6 +86,11 @@ void BrowsingRegion::rebuild()
     if (m_state.selectedAlbum() && !m_state.browsedTracks().isEmpty()) {
         m_header = new AlbumHeader(m_state, m_artwork, m_actions);
         m_content->setHeader(m_header);
+        m_content->setHeaderDropCover(&m_header->cover(), [&state = m_state]() -> std::optional<ArtworkTarget> {
+            if (const auto& open = state.selectedAlbum())
+                return ArtworkTarget::album(*open);
+            return std::nullopt;
+        });
     }
     relayout();
     m_content->show();

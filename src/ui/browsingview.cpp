@@ -1,18 +1,22 @@
 #include "ui/browsingview.h"
 
 #include "library/player.h"
+#include "ui/artworkdropborder.h"
+#include "ui/browsingaccessible.h"
 #include "ui/browsingmodel.h"
 #include "ui/cover.h"
+#include "ui/dropdecision.h"
 #include "ui/editablename.h"
 #include "ui/librarystate.h"
 #include "ui/palette.h"
 #include "ui/thumbnailcache.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -31,18 +35,12 @@ constexpr double marqueeFillOpacity = 0.15;
 constexpr double marqueeBorderOpacity = 0.8;
 constexpr double headerSpacing = 16;
 constexpr int scrollStep = 40;
-
-QList<QUrl> localFiles(const QMimeData* data)
-{
-    QList<QUrl> files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            files.append(url);
-    }
-    return files;
-}
+// While a marquee is dragged past the top or bottom edge, the content
+// scrolls every tick by the pointer's distance beyond the edge, halved and
+// bounded: slowly near the edge, faster further out.
+constexpr int autoScrollTickMs = 25;
+constexpr double autoScrollMinimum = 2;
+constexpr double autoScrollMaximum = 40;
 
 } // namespace
 
@@ -75,6 +73,8 @@ BrowsingView::BrowsingView(LibraryState& state, ArtworkLibrary& artwork, Browsin
     connect(&state, &LibraryState::marqueeChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&state.player(), &Player::currentChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&state.player(), &Player::playingChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ++m_generation; });
+    installBrowsingAccessibility();
 }
 
 void BrowsingView::attachModel()
@@ -105,6 +105,14 @@ void BrowsingView::setHeader(QWidget* header)
     }
     updateGeometries();
     placeHeader();
+}
+
+void BrowsingView::setHeaderDropCover(QWidget* cover, std::function<std::optional<ArtworkTarget>()> target)
+{
+    delete m_headerDropBorder;
+    m_headerCover = cover;
+    m_headerCoverTarget = std::move(target);
+    m_headerDropBorder = cover ? new ArtworkDropBorder(cover) : nullptr;
 }
 
 void BrowsingView::placeHeader()
@@ -182,6 +190,70 @@ void BrowsingView::selectArea(const QPointF& from, const QPointF& to, bool finis
     player.select(track, list);
 }
 
+void BrowsingView::selectItem(qsizetype row)
+{
+    if (row < 0 || row >= m_model->count())
+        return;
+    setCurrentIndex(m_model->index(int(row)));
+    tileClicked(row);
+}
+
+void BrowsingView::openItem(qsizetype row)
+{
+    if (row < 0 || row >= m_model->count())
+        return;
+    setCurrentIndex(m_model->index(int(row)));
+    tileDoubleClicked(row);
+}
+
+void BrowsingView::renameItem(qsizetype row, NameField field)
+{
+    if (row < 0 || row >= m_model->count() || !nameFields().contains(field))
+        return;
+    m_starter->cancel();
+    scrollTo(m_model->index(int(row)));
+    openEditor(row, field, m_model->tileAt(row));
+}
+
+void BrowsingView::showItemMenu(qsizetype row, const QPoint& globalPos)
+{
+    if (row < 0 || row >= m_model->count())
+        return;
+    // Popped up rather than run in a loop of its own, so that a screen
+    // reader's action returns at once.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillMenu(*menu, row);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(globalPos);
+}
+
+bool BrowsingView::isItemSelected(qsizetype row) const
+{
+    return row >= 0 && row < m_model->count() && m_state.selectedTiles().contains(m_model->tileAt(row));
+}
+
+QString BrowsingView::openActionName() const
+{
+    return m_model->holdsAlbums() ? QStringLiteral("Open Album") : QStringLiteral("Play or Pause");
+}
+
+std::optional<qsizetype> BrowsingView::itemAt(const QPoint& viewportPoint) const
+{
+    if (!model())
+        return std::nullopt;
+    const QPointF point = toContent(QPointF(viewportPoint) + QPointF(0.5, 0.5));
+    const auto [first, last] = rowsIn(QRectF(point, QSizeF(1, 1)));
+    for (qsizetype row = first; row < last; ++row) {
+        if (itemFrame(row).contains(point))
+            return row;
+    }
+    return std::nullopt;
+}
+
 void BrowsingView::selectTrack(qsizetype row)
 {
     const Track& track = m_model->tracks().at(row);
@@ -241,26 +313,109 @@ void BrowsingView::doItemsLayout()
 
 QModelIndex BrowsingView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
 {
-    const int count = int(m_model->count());
+    const qsizetype count = m_model->count();
     if (count == 0)
         return {};
-    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    qsizetype row = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (row < 0) {
+        // Keys take up where the selection is, else at the first item.
+        for (qsizetype i = 0; i < count && row < 0; ++i) {
+            if (isItemSelected(i))
+                row = i;
+        }
+        if (row < 0)
+            return m_model->index(0);
+    }
+    const qsizetype columns = std::max<qsizetype>(columnCount(), 1);
+    // Whole rows of the layout that fit in the viewport.
+    const double pitch = count > columns ? itemFrame(columns).top() - itemFrame(0).top() : 0;
+    const qsizetype pageRows = pitch > 0 ? std::max<qsizetype>(qsizetype(viewport()->height() / pitch), 1) : 1;
+    qsizetype target = row;
     switch (action) {
     case MoveHome:
-        return m_model->index(0);
+        target = 0;
+        break;
     case MoveEnd:
-        return m_model->index(count - 1);
+        target = count - 1;
+        break;
     case MoveNext:
-    case MoveRight:
-    case MoveDown:
-        return m_model->index(std::min(row + 1, count - 1));
+        target = row + 1;
+        break;
     case MovePrevious:
+        target = row - 1;
+        break;
+    case MoveRight:
     case MoveLeft:
-    case MoveUp:
-        return m_model->index(std::max(row - 1, 0));
-    default:
-        return currentIndex();
+        // Across a row of cards; a list has no sideways.
+        if (columns > 1)
+            target = row + (action == MoveRight ? 1 : -1);
+        break;
+    case MoveDown:
+    case MovePageDown: {
+        const qsizetype step = columns * (action == MoveDown ? 1 : pageRows);
+        // From the row above a shorter last row, down lands on its last card.
+        if (row / columns < (count - 1) / columns)
+            target = std::min(row + step, count - 1);
+        break;
     }
+    case MoveUp:
+    case MovePageUp: {
+        const qsizetype step = columns * (action == MoveUp ? 1 : pageRows);
+        target = row - step >= 0 ? row - step : row % columns;
+        break;
+    }
+    }
+    return m_model->index(int(std::clamp<qsizetype>(target, 0, count - 1)));
+}
+
+bool BrowsingView::navigate(int key)
+{
+    static const QHash<int, CursorAction> actions{
+        {Qt::Key_Up, MoveUp},         {Qt::Key_Down, MoveDown},         {Qt::Key_Left, MoveLeft},
+        {Qt::Key_Right, MoveRight},   {Qt::Key_Home, MoveHome},         {Qt::Key_End, MoveEnd},
+        {Qt::Key_PageUp, MovePageUp}, {Qt::Key_PageDown, MovePageDown},
+    };
+    const auto action = actions.constFind(key);
+    if (action == actions.cend())
+        return false;
+    const QModelIndex target = moveCursor(*action, Qt::NoModifier);
+    if (target.isValid()) {
+        scrollTo(target);
+        selectItem(target.row());
+    }
+    return true;
+}
+
+void BrowsingView::keyPressEvent(QKeyEvent* event)
+{
+    // Keys an inline editor or the album header leaves unused come up here;
+    // they are not the view's.
+    if (!hasFocus() || m_editor) {
+        event->ignore();
+        return;
+    }
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if (held == Qt::NoModifier && navigate(event->key())) {
+        event->accept();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (held == Qt::NoModifier && enter && currentIndex().isValid()) {
+        openItem(currentIndex().row());
+        event->accept();
+        return;
+    }
+    // The space bar belongs to the window's playback shortcut; what it left
+    // goes on to the window, and other keys the item view does not use either.
+    event->ignore();
+}
+
+void BrowsingView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // QListView would announce the focus by its own layout's item numbers.
+    QAbstractItemView::currentChanged(current, previous);
+    if (QAccessible::isActive() && current.isValid() && hasFocus())
+        announceFocusedItem(this, current.row());
 }
 
 void BrowsingView::updateGeometries()
@@ -312,13 +467,8 @@ void BrowsingView::paintEvent(QPaintEvent* event)
             paintItem(painter, row, frame);
     }
     const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));
-    if (m_dropCover) {
-        QPen pen(colours.accent, 3, Qt::CustomDashLine);
-        pen.setDashPattern({2, 4.0 / 3});
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(coverRect(*m_dropCover).adjusted(1.5, 1.5, -1.5, -1.5), 10, 10);
-    }
+    if (m_dropCover)
+        paintArtworkDropBorder(painter, coverRect(*m_dropCover), colours.accent);
     if (const auto& marquee = m_state.marquee()) {
         QColor fill = colours.accent;
         fill.setAlphaF(float(marqueeFillOpacity));
@@ -393,7 +543,42 @@ void BrowsingView::mouseMoveEvent(QMouseEvent* event)
             return;
         m_marqueeDragging = true;
     }
-    selectArea(*m_pressPoint, point, false);
+    followMarquee(event->position());
+}
+
+void BrowsingView::followMarquee(const QPointF& viewportPoint)
+{
+    m_marqueePointer = viewportPoint;
+    selectArea(*m_pressPoint, toContent(viewportPoint), false);
+    const bool outside = viewportPoint.y() < 0 || viewportPoint.y() > viewport()->height();
+    if (outside && !m_autoScroll.isActive())
+        m_autoScroll.start(autoScrollTickMs, this);
+    else if (!outside)
+        m_autoScroll.stop();
+}
+
+void BrowsingView::autoScroll()
+{
+    if (!m_pressPoint || !m_marqueeDragging) {
+        m_autoScroll.stop();
+        return;
+    }
+    const double y = m_marqueePointer.y();
+    const double beyond = y < 0 ? y : std::max(y - viewport()->height(), 0.0);
+    const double step = std::clamp(std::abs(beyond) / 2, autoScrollMinimum, autoScrollMaximum);
+    QScrollBar& bar = *verticalScrollBar();
+    const int before = bar.value();
+    bar.setValue(before + int(std::lround(beyond < 0 ? -step : step)));
+    if (bar.value() != before)
+        followMarquee(m_marqueePointer);
+}
+
+void BrowsingView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_autoScroll.timerId())
+        autoScroll();
+    else
+        QListView::timerEvent(event);
 }
 
 void BrowsingView::mouseReleaseEvent(QMouseEvent* event)
@@ -401,6 +586,7 @@ void BrowsingView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !m_pressPoint)
         return;
     const QPointF start = *std::exchange(m_pressPoint, std::nullopt);
+    m_autoScroll.stop();
     if (std::exchange(m_marqueeDragging, false)) {
         selectArea(start, toContent(event->position()), true);
         return;
@@ -437,9 +623,7 @@ void BrowsingView::openEditor(qsizetype row, NameField field, const TileID& tile
         return;
     closeEditor();
     const QRectF rect = nameRect(row, field).translated(0, -verticalOffset());
-    static const QString labels[] = {QStringLiteral("Track Name"), QStringLiteral("Artist Name"),
-                                     QStringLiteral("Album Name")};
-    m_editor = new NameEditor(labels[int(field)], nameValue(row, field), viewport());
+    m_editor = new NameEditor(storedText(field), nameValue(row, field), viewport());
     m_editor->setFont(nameFont(field));
     m_editor->setGeometry(rect.adjusted(-4, -2, 4, 2).toAlignedRect());
     auto finish = [this, tile, field](std::optional<QString> text) {
@@ -469,12 +653,8 @@ void BrowsingView::closeEditor()
 void BrowsingView::contextMenuEvent(QContextMenuEvent* event)
 {
     const Hit hit = hitAt(event->pos());
-    if (hit.row < 0)
-        return;
-    QMenu menu(this);
-    fillMenu(menu, hit.row);
-    if (!menu.isEmpty())
-        menu.exec(event->globalPos());
+    if (hit.row >= 0)
+        showItemMenu(hit.row, event->globalPos());
 }
 
 bool BrowsingView::viewportEvent(QEvent* event)
@@ -500,9 +680,26 @@ void BrowsingView::setDropCover(std::optional<qsizetype> row)
     viewport()->update();
 }
 
+bool BrowsingView::overHeaderCover(const QPointF& viewportPoint) const
+{
+    if (!m_headerCover || !m_headerCover->isVisible() || !m_headerCoverTarget)
+        return false;
+    const QRect cover(m_headerCover->mapTo(viewport(), QPoint(0, 0)), m_headerCover->size());
+    return cover.contains(viewportPoint.toPoint());
+}
+
+void BrowsingView::setHeaderDropTargeted(bool targeted)
+{
+    if (m_headerDropBorder)
+        m_headerDropBorder->setVisible(targeted);
+}
+
+// Files dragged over the content are imported; over a cover (a card's or
+// the open album's) they go to the artwork drop instead. Drags without a
+// file location are refused.
 void BrowsingView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (localFiles(event->mimeData()).isEmpty()) {
+    if (droppedFileUrls(event->mimeData()).isEmpty()) {
         event->ignore();
         m_state.setGridDropping(false);
         return;
@@ -514,13 +711,16 @@ void BrowsingView::dragEnterEvent(QDragEnterEvent* event)
 
 void BrowsingView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (localFiles(event->mimeData()).isEmpty()) {
+    if (droppedFileUrls(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
-    const auto cover = m_actions.receiveFiles ? coverAt(event->position()) : std::nullopt;
+    const bool takesArtwork = bool(m_actions.receiveFiles);
+    const bool header = takesArtwork && overHeaderCover(event->position());
+    const auto cover = takesArtwork && !header ? coverAt(event->position()) : std::nullopt;
     setDropCover(cover);
-    m_state.setGridDropping(!cover);
+    setHeaderDropTargeted(header);
+    m_state.setGridDropping(!cover && !header);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -528,23 +728,31 @@ void BrowsingView::dragMoveEvent(QDragMoveEvent* event)
 void BrowsingView::dragLeaveEvent(QDragLeaveEvent* event)
 {
     setDropCover(std::nullopt);
+    setHeaderDropTargeted(false);
     m_state.setGridDropping(false);
     event->accept();
 }
 
 void BrowsingView::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> files = localFiles(event->mimeData());
-    const auto cover = m_actions.receiveFiles ? coverAt(event->position()) : std::nullopt;
+    const QList<QUrl> files = droppedFileUrls(event->mimeData());
+    std::optional<ArtworkTarget> target;
+    if (m_actions.receiveFiles) {
+        if (overHeaderCover(event->position()))
+            target = m_headerCoverTarget();
+        else if (const auto cover = coverAt(event->position()))
+            target = coverTarget(*cover);
+    }
     setDropCover(std::nullopt);
+    setHeaderDropTargeted(false);
     m_state.setGridDropping(false);
     if (files.isEmpty()) {
         event->ignore();
         return;
     }
     bool accepted = true;
-    if (cover)
-        accepted = m_actions.receiveFiles(files, coverTarget(*cover));
+    if (target)
+        accepted = m_actions.receiveFiles(files, target);
     else
         m_state.player().add(files, false, false);
     if (accepted) {

@@ -2,6 +2,7 @@
 
 #include "library/player.h"
 #include "ui/alertpresenter.h"
+#include "ui/dropdecision.h"
 #include "ui/browsingregion.h"
 #include "ui/dropoverlay.h"
 #include "ui/emptylibraryview.h"
@@ -18,7 +19,6 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -37,18 +37,6 @@ constexpr int toolbarPadding = 22;
 constexpr int clockMs = 250;
 
 } // namespace
-
-QList<QUrl> droppedFileUrls(const QMimeData* data)
-{
-    QList<QUrl> files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files.append(url);
-    }
-    return files;
-}
 
 LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork& download, FileReveal& reveal,
                          SettingsStore& settings, LibraryServices services, QWidget* parent)
