@@ -316,16 +316,15 @@ QModelIndex BrowsingView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
     const qsizetype count = m_model->count();
     if (count == 0)
         return {};
-    qsizetype row = currentIndex().isValid() ? currentIndex().row() : -1;
-    if (row < 0) {
-        // Keys take up where the selection is, else at the first item.
-        for (qsizetype i = 0; i < count && row < 0; ++i) {
-            if (isItemSelected(i))
-                row = i;
-        }
-        if (row < 0)
-            return m_model->index(0);
+    // Keys take up at the current item while it is selected, else at the
+    // first selected one (a marquee moves no current item), else at an end.
+    qsizetype row = currentIndex().isValid() && isItemSelected(currentIndex().row()) ? currentIndex().row() : -1;
+    for (qsizetype i = 0; i < count && row < 0; ++i) {
+        if (isItemSelected(i))
+            row = i;
     }
+    if (row < 0)
+        return m_model->index(action == MoveEnd ? int(count - 1) : 0);
     const qsizetype columns = std::max<qsizetype>(columnCount(), 1);
     // Whole rows of the layout that fit in the viewport.
     const double pitch = count > columns ? itemFrame(columns).top() - itemFrame(0).top() : 0;
@@ -408,6 +407,14 @@ void BrowsingView::keyPressEvent(QKeyEvent* event)
     // The space bar belongs to the window's playback shortcut; what it left
     // goes on to the window, and other keys the item view does not use either.
     event->ignore();
+}
+
+void BrowsingView::focusInEvent(QFocusEvent* event)
+{
+    // QAbstractItemView would make the first item current without selecting
+    // it; here the keys start from the selection.
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
 }
 
 void BrowsingView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
