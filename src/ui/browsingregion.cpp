@@ -77,6 +77,8 @@ void BrowsingRegion::flush()
 
 void BrowsingRegion::rebuild()
 {
+    // Keys go on in the new content (a card opened with Return, say).
+    const bool hadFocus = m_content && m_content->hasFocus();
     delete m_content;
     m_header = nullptr;
     if (m_state.showTrackList())
@@ -94,6 +96,8 @@ void BrowsingRegion::rebuild()
     }
     relayout();
     m_content->show();
+    if (hadFocus)
+        m_content->setFocus(Qt::OtherFocusReason);
     updateLetters();
 }
 

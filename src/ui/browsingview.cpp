@@ -56,6 +56,9 @@ BrowsingView::BrowsingView(LibraryState& state, ArtworkLibrary& artwork, Browsin
     setUniformItemSizes(true);
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
+    // A click must not scroll the tile it lands on (a double click's second
+    // press would meet another); keys scroll their item into view themselves.
+    setAutoScroll(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(ScrollPerPixel);
     setMouseTracking(true);

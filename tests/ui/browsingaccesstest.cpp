@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 
 namespace lyrio::test {
@@ -119,6 +120,9 @@ TEST_F(BrowsingAccessTest, AlbumCardsSelectAndOpenForScreenReaders)
 
 TEST_F(BrowsingAccessTest, TrackCardsAndTheAlbumHeaderInAnOpenAlbum)
 {
+    actions.fillTrackMenu = [](QMenu& menu, const Track& track, const QList<Track>& tracks) {
+        menu.addAction(track.title() + QStringLiteral(" of ") + QString::number(tracks.size()));
+    };
     setLibrary(2, 2);
     show();
     act(list()->child(0), QStringLiteral("Open Album"));
@@ -141,6 +145,13 @@ TEST_F(BrowsingAccessTest, TrackCardsAndTheAlbumHeaderInAnOpenAlbum)
     act(card, QStringLiteral("Play or Pause"));
     EXPECT_EQ(playback.calls.last(), QStringLiteral("activate Track A0"));
     EXPECT_EQ(trackTitles(playback.lastList), (QStringList{QStringLiteral("Track A0"), QStringLiteral("Track A1")}));
+    // The context menu pops up without holding the screen reader's call.
+    act(card, QAccessibleActionInterface::showMenuAction());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Track A0 of 2"));
+    menu->close();
 
     // The header's album name renames at once, starting from its name.
     QAccessibleInterface* name = offering(grid->child(0), QStringLiteral("Rename Album Name"));
@@ -213,6 +224,11 @@ TEST_F(BrowsingAccessTest, ArrowsHomeEndAndPagesMoveTheSelectionInTheGrid)
     EXPECT_TRUE(key(Qt::Key_Return));
     ASSERT_TRUE(state->selectedAlbum().has_value());
     EXPECT_EQ(state->selectedAlbum()->name(), QStringLiteral("A Album"));
+    // The keys go on in the open album.
+    region->flush();
+    EXPECT_TRUE(view().hasFocus());
+    EXPECT_TRUE(key(Qt::Key_Right));
+    EXPECT_EQ(playback.calls, QStringList{QStringLiteral("select Track A0")});
 }
 
 TEST_F(BrowsingAccessTest, KeysInTheListSingleOutAndPlayButLeaveTheSpaceBar)
