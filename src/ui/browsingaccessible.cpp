@@ -183,14 +183,16 @@ public:
 
     int childCount() const override
     {
+        if (!isValid())
+            return 0;
         return firstItemIndex(*view()) + int(view()->items().count());
     }
 
     QAccessibleInterface* child(int index) const override
     {
-        const int first = firstItemIndex(*view());
-        if (index < 0)
+        if (!isValid() || index < 0)
             return nullptr;
+        const int first = firstItemIndex(*view());
         if (index < first)
             return QAccessible::queryAccessibleInterface(view()->viewport());
         return item(index - first);
@@ -198,7 +200,7 @@ public:
 
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        if (!child)
+        if (!child || !isValid())
             return -1;
         const int first = firstItemIndex(*view());
         if (first > 0 && child->object() == view()->viewport())
@@ -211,6 +213,8 @@ public:
 
     QAccessibleInterface* childAt(int x, int y) const override
     {
+        if (!isValid())
+            return nullptr;
         QWidget* viewport = view()->viewport();
         const QPoint point = viewport->mapFromGlobal(QPoint(x, y));
         if (!viewport->rect().contains(point))
@@ -223,7 +227,7 @@ public:
 
     QAccessibleInterface* focusChild() const override
     {
-        if (view()->hasFocus() && view()->currentIndex().isValid())
+        if (isValid() && view()->hasFocus() && view()->currentIndex().isValid())
             return item(view()->currentIndex().row());
         return QAccessibleWidget::focusChild();
     }
