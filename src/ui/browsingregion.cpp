@@ -45,6 +45,15 @@ BrowsingRegion::BrowsingRegion(LibraryState& state, ArtworkLibrary& artwork, Bro
     rebuild();
 }
 
+BrowsingRegion::~BrowsingRegion()
+{
+    // Taking the widgets down ends an open inline rename with a save, which
+    // changes the names; the reload that asks for must not reach this
+    // region once its own part is gone.
+    disconnect(&m_state.player(), nullptr, this, nullptr);
+    disconnect(&m_state, nullptr, this, nullptr);
+}
+
 QWidget* BrowsingRegion::content() const
 {
     return m_content;

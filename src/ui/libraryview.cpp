@@ -117,7 +117,15 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork
     m_clock.start(clockMs, Qt::PreciseTimer, this);
 }
 
-LibraryView::~LibraryView() = default;
+LibraryView::~LibraryView()
+{
+    // The state and actions were made first, so as children they would go
+    // first too; take the widgets, which refer to them, down before. An open
+    // inline rename saves on its way out, and the change it makes must not
+    // come back to this view's half-gone widgets.
+    disconnect(&m_player, nullptr, this, nullptr);
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 QWidget* LibraryView::currentContent() const
 {

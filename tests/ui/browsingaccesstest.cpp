@@ -162,6 +162,11 @@ TEST_F(BrowsingAccessTest, TrackCardsAndTheAlbumHeaderInAnOpenAlbum)
     ASSERT_TRUE(editable);
     ASSERT_TRUE(editable->editing());
     EXPECT_EQ(editable->editor()->text(), QStringLiteral("A Album"));
+
+    // Taking the region down mid-edit saves the draft, and that is all.
+    QTest::keyClicks(editable->editor(), QStringLiteral("Z"));
+    region.reset();
+    EXPECT_EQ(player().name(NameField::album, player().library().first()), QStringLiteral("Z"));
 }
 
 TEST_F(BrowsingAccessTest, ListRowsAreButtonsThatRenameInPlace)
