@@ -118,6 +118,17 @@ QList<AlbumGridView::Line> AlbumGridView::lines() const
     return result;
 }
 
+QList<NameField> AlbumGridView::nameFields() const
+{
+    QList<NameField> fields;
+    for (const Line& line : lines()) {
+        // The album card's artist line is plain text.
+        if (!(items().holdsAlbums() && line.field == NameField::artist))
+            fields.append(line.field);
+    }
+    return fields;
+}
+
 double AlbumGridView::cellHeight() const
 {
     const QList<Line> all = lines();
@@ -185,12 +196,9 @@ ItemHit AlbumGridView::hitItem(qsizetype row, const QPointF& point) const
 {
     if (coverRect(row).contains(point))
         return {ItemHit::Kind::tile, NameField::title, true};
-    for (const Line& line : lines()) {
-        // The album card's artist line is plain text.
-        if (items().holdsAlbums() && line.field == NameField::artist)
-            continue;
-        if (nameRect(row, line.field).contains(point))
-            return {ItemHit::Kind::name, line.field, false};
+    for (const NameField field : nameFields()) {
+        if (nameRect(row, field).contains(point))
+            return {ItemHit::Kind::name, field, false};
     }
     return {};
 }

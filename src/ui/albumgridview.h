@@ -30,6 +30,7 @@ public:
     [[nodiscard]] QRectF nameRect(qsizetype row, NameField field) const override;
     [[nodiscard]] double verticalPadding() const override { return GridMetrics::verticalPadding; }
     [[nodiscard]] double leadingPadding() const override { return GridMetrics::padding; }
+    [[nodiscard]] QList<NameField> nameFields() const override;
 
 protected:
     void tileClicked(qsizetype row) override;
@@ -44,6 +45,7 @@ protected:
     [[nodiscard]] std::optional<ArtworkTarget> coverTarget(qsizetype row) const override;
     [[nodiscard]] QRectF coverRect(qsizetype row) const override;
     [[nodiscard]] bool isAlbumGrid() const override;
+    [[nodiscard]] qsizetype columnCount() const override { return m_metrics.columns; }
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -38,6 +38,21 @@ AlbumHeader::AlbumHeader(LibraryState& state, ArtworkLibrary& artwork, const Bro
     row->setSpacing(rowSpacing);
     m_cover = new Cover(coverSize, this);
     row->addWidget(m_cover, 0, Qt::AlignVCenter);
+    if (actions.fillAlbumCoverMenu) {
+        m_cover->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_cover, &QWidget::customContextMenuRequested, this,
+                [this, &state, fill = actions.fillAlbumCoverMenu](const QPoint& pos) {
+                    if (!state.selectedAlbum())
+                        return;
+                    auto* menu = new QMenu(this);
+                    menu->setAttribute(Qt::WA_DeleteOnClose);
+                    fill(*menu, *state.selectedAlbum());
+                    if (menu->isEmpty())
+                        delete menu;
+                    else
+                        menu->popup(m_cover->mapToGlobal(pos));
+                });
+    }
 
     auto* column = new QVBoxLayout;
     column->setSpacing(columnSpacing);

@@ -24,6 +24,8 @@ struct BrowsingActions {
     std::function<void(QMenu& menu, const Album& album)> fillAlbumMenu;
     // Fills the album header's "Artwork" menu for the open album.
     std::function<void(QMenu& menu, const AlbumID& album)> fillAlbumArtworkMenu;
+    // Fills the context menu of the open album's cover in its header.
+    std::function<void(QMenu& menu, const AlbumID& album)> fillAlbumCoverMenu;
     // Takes dropped local files: imported as music, or applied as artwork
     // when dropped on a cover (`target`). Answers whether the drop is taken.
     std::function<bool(const QList<QUrl>& urls, const std::optional<ArtworkTarget>& target)> receiveFiles;

@@ -5,6 +5,7 @@
 #include "ui/albumheader.h"
 #include "ui/alphabetindex.h"
 #include "ui/browsinggeometry.h"
+#include "ui/cover.h"
 #include "ui/browsingmodel.h"
 #include "ui/gridmetrics.h"
 #include "ui/librarystate.h"
@@ -44,6 +45,15 @@ BrowsingRegion::BrowsingRegion(LibraryState& state, ArtworkLibrary& artwork, Bro
     rebuild();
 }
 
+BrowsingRegion::~BrowsingRegion()
+{
+    // Taking the widgets down ends an open inline rename with a save, which
+    // changes the names; the reload that asks for must not reach this
+    // region once its own part is gone.
+    disconnect(&m_state.player(), nullptr, this, nullptr);
+    disconnect(&m_state, nullptr, this, nullptr);
+}
+
 QWidget* BrowsingRegion::content() const
 {
     return m_content;
@@ -76,6 +86,8 @@ void BrowsingRegion::flush()
 
 void BrowsingRegion::rebuild()
 {
+    // Keys go on in the new content (a card opened with Return, say).
+    const bool hadFocus = m_content && m_content->hasFocus();
     delete m_content;
     m_header = nullptr;
     if (m_state.showTrackList())
@@ -85,9 +97,16 @@ void BrowsingRegion::rebuild()
     if (m_state.selectedAlbum() && !m_state.browsedTracks().isEmpty()) {
         m_header = new AlbumHeader(m_state, m_artwork, m_actions);
         m_content->setHeader(m_header);
+        m_content->setHeaderDropCover(&m_header->cover(), [&state = m_state]() -> std::optional<ArtworkTarget> {
+            if (const auto& open = state.selectedAlbum())
+                return ArtworkTarget::album(*open);
+            return std::nullopt;
+        });
     }
     relayout();
     m_content->show();
+    if (hadFocus)
+        m_content->setFocus(Qt::OtherFocusReason);
     updateLetters();
 }
 

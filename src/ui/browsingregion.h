@@ -25,6 +25,7 @@ class BrowsingRegion : public QWidget {
 
 public:
     BrowsingRegion(LibraryState& state, ArtworkLibrary& artwork, BrowsingActions actions, QWidget* parent = nullptr);
+    ~BrowsingRegion() override;
 
     // The view showing the tracks or albums.
     [[nodiscard]] QWidget* content() const;

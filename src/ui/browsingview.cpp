@@ -1,6 +1,8 @@
 #include "ui/browsingview.h"
 
 #include "library/player.h"
+#include "ui/artworkdropborder.h"
+#include "ui/browsingaccessible.h"
 #include "ui/browsingmodel.h"
 #include "ui/cover.h"
 #include "ui/editablename.h"
@@ -9,10 +11,8 @@
 #include "ui/thumbnailcache.h"
 
 #include <QContextMenuEvent>
-#include <QDragEnterEvent>
 #include <QHelpEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -31,18 +31,12 @@ constexpr double marqueeFillOpacity = 0.15;
 constexpr double marqueeBorderOpacity = 0.8;
 constexpr double headerSpacing = 16;
 constexpr int scrollStep = 40;
-
-QList<QUrl> localFiles(const QMimeData* data)
-{
-    QList<QUrl> files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            files.append(url);
-    }
-    return files;
-}
+// While a marquee is dragged past the top or bottom edge, the content
+// scrolls every tick by the pointer's distance beyond the edge, halved and
+// bounded: slowly near the edge, faster further out.
+constexpr int autoScrollTickMs = 25;
+constexpr double autoScrollMinimum = 2;
+constexpr double autoScrollMaximum = 40;
 
 } // namespace
 
@@ -58,6 +52,9 @@ BrowsingView::BrowsingView(LibraryState& state, ArtworkLibrary& artwork, Browsin
     setUniformItemSizes(true);
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
+    // A click must not scroll the tile it lands on (a double click's second
+    // press would meet another); keys scroll their item into view themselves.
+    setAutoScroll(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(ScrollPerPixel);
     setMouseTracking(true);
@@ -75,6 +72,8 @@ BrowsingView::BrowsingView(LibraryState& state, ArtworkLibrary& artwork, Browsin
     connect(&state, &LibraryState::marqueeChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&state.player(), &Player::currentChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&state.player(), &Player::playingChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ++m_generation; });
+    installBrowsingAccessibility();
 }
 
 void BrowsingView::attachModel()
@@ -182,6 +181,70 @@ void BrowsingView::selectArea(const QPointF& from, const QPointF& to, bool finis
     player.select(track, list);
 }
 
+void BrowsingView::selectItem(qsizetype row)
+{
+    if (row < 0 || row >= m_model->count())
+        return;
+    setCurrentIndex(m_model->index(int(row)));
+    tileClicked(row);
+}
+
+void BrowsingView::openItem(qsizetype row)
+{
+    if (row < 0 || row >= m_model->count())
+        return;
+    setCurrentIndex(m_model->index(int(row)));
+    tileDoubleClicked(row);
+}
+
+void BrowsingView::renameItem(qsizetype row, NameField field)
+{
+    if (row < 0 || row >= m_model->count() || !nameFields().contains(field))
+        return;
+    m_starter->cancel();
+    scrollTo(m_model->index(int(row)));
+    openEditor(row, field, m_model->tileAt(row));
+}
+
+void BrowsingView::showItemMenu(qsizetype row, const QPoint& globalPos)
+{
+    if (row < 0 || row >= m_model->count())
+        return;
+    // Popped up rather than run in a loop of its own, so that a screen
+    // reader's action returns at once.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillMenu(*menu, row);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(globalPos);
+}
+
+bool BrowsingView::isItemSelected(qsizetype row) const
+{
+    return row >= 0 && row < m_model->count() && m_state.selectedTiles().contains(m_model->tileAt(row));
+}
+
+QString BrowsingView::openActionName() const
+{
+    return m_model->holdsAlbums() ? QStringLiteral("Open Album") : QStringLiteral("Play or Pause");
+}
+
+std::optional<qsizetype> BrowsingView::itemAt(const QPoint& viewportPoint) const
+{
+    if (!model())
+        return std::nullopt;
+    const QPointF point = toContent(QPointF(viewportPoint) + QPointF(0.5, 0.5));
+    const auto [first, last] = rowsIn(QRectF(point, QSizeF(1, 1)));
+    for (qsizetype row = first; row < last; ++row) {
+        if (itemFrame(row).contains(point))
+            return row;
+    }
+    return std::nullopt;
+}
+
 void BrowsingView::selectTrack(qsizetype row)
 {
     const Track& track = m_model->tracks().at(row);
@@ -239,30 +302,6 @@ void BrowsingView::doItemsLayout()
     QAbstractItemView::doItemsLayout();
 }
 
-QModelIndex BrowsingView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
-{
-    const int count = int(m_model->count());
-    if (count == 0)
-        return {};
-    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
-    switch (action) {
-    case MoveHome:
-        return m_model->index(0);
-    case MoveEnd:
-        return m_model->index(count - 1);
-    case MoveNext:
-    case MoveRight:
-    case MoveDown:
-        return m_model->index(std::min(row + 1, count - 1));
-    case MovePrevious:
-    case MoveLeft:
-    case MoveUp:
-        return m_model->index(std::max(row - 1, 0));
-    default:
-        return currentIndex();
-    }
-}
-
 void BrowsingView::updateGeometries()
 {
     // Until a subclass has attached the model, there is no layout to ask.
@@ -312,13 +351,8 @@ void BrowsingView::paintEvent(QPaintEvent* event)
             paintItem(painter, row, frame);
     }
     const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));
-    if (m_dropCover) {
-        QPen pen(colours.accent, 3, Qt::CustomDashLine);
-        pen.setDashPattern({2, 4.0 / 3});
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(coverRect(*m_dropCover).adjusted(1.5, 1.5, -1.5, -1.5), 10, 10);
-    }
+    if (m_dropCover)
+        paintArtworkDropBorder(painter, coverRect(*m_dropCover), colours.accent);
     if (const auto& marquee = m_state.marquee()) {
         QColor fill = colours.accent;
         fill.setAlphaF(float(marqueeFillOpacity));
@@ -393,7 +427,42 @@ void BrowsingView::mouseMoveEvent(QMouseEvent* event)
             return;
         m_marqueeDragging = true;
     }
-    selectArea(*m_pressPoint, point, false);
+    followMarquee(event->position());
+}
+
+void BrowsingView::followMarquee(const QPointF& viewportPoint)
+{
+    m_marqueePointer = viewportPoint;
+    selectArea(*m_pressPoint, toContent(viewportPoint), false);
+    const bool outside = viewportPoint.y() < 0 || viewportPoint.y() > viewport()->height();
+    if (outside && !m_autoScroll.isActive())
+        m_autoScroll.start(autoScrollTickMs, this);
+    else if (!outside)
+        m_autoScroll.stop();
+}
+
+void BrowsingView::autoScroll()
+{
+    if (!m_pressPoint || !m_marqueeDragging) {
+        m_autoScroll.stop();
+        return;
+    }
+    const double y = m_marqueePointer.y();
+    const double beyond = y < 0 ? y : std::max(y - viewport()->height(), 0.0);
+    const double step = std::clamp(std::abs(beyond) / 2, autoScrollMinimum, autoScrollMaximum);
+    QScrollBar& bar = *verticalScrollBar();
+    const int before = bar.value();
+    bar.setValue(before + int(std::lround(beyond < 0 ? -step : step)));
+    if (bar.value() != before)
+        followMarquee(m_marqueePointer);
+}
+
+void BrowsingView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_autoScroll.timerId())
+        autoScroll();
+    else
+        QListView::timerEvent(event);
 }
 
 void BrowsingView::mouseReleaseEvent(QMouseEvent* event)
@@ -401,6 +470,7 @@ void BrowsingView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !m_pressPoint)
         return;
     const QPointF start = *std::exchange(m_pressPoint, std::nullopt);
+    m_autoScroll.stop();
     if (std::exchange(m_marqueeDragging, false)) {
         selectArea(start, toContent(event->position()), true);
         return;
@@ -437,9 +507,7 @@ void BrowsingView::openEditor(qsizetype row, NameField field, const TileID& tile
         return;
     closeEditor();
     const QRectF rect = nameRect(row, field).translated(0, -verticalOffset());
-    static const QString labels[] = {QStringLiteral("Track Name"), QStringLiteral("Artist Name"),
-                                     QStringLiteral("Album Name")};
-    m_editor = new NameEditor(labels[int(field)], nameValue(row, field), viewport());
+    m_editor = new NameEditor(storedText(field), nameValue(row, field), viewport());
     m_editor->setFont(nameFont(field));
     m_editor->setGeometry(rect.adjusted(-4, -2, 4, 2).toAlignedRect());
     auto finish = [this, tile, field](std::optional<QString> text) {
@@ -469,12 +537,8 @@ void BrowsingView::closeEditor()
 void BrowsingView::contextMenuEvent(QContextMenuEvent* event)
 {
     const Hit hit = hitAt(event->pos());
-    if (hit.row < 0)
-        return;
-    QMenu menu(this);
-    fillMenu(menu, hit.row);
-    if (!menu.isEmpty())
-        menu.exec(event->globalPos());
+    if (hit.row >= 0)
+        showItemMenu(hit.row, event->globalPos());
 }
 
 bool BrowsingView::viewportEvent(QEvent* event)
@@ -490,69 +554,6 @@ bool BrowsingView::viewportEvent(QEvent* event)
         return true;
     }
     return QListView::viewportEvent(event);
-}
-
-void BrowsingView::setDropCover(std::optional<qsizetype> row)
-{
-    if (m_dropCover == row)
-        return;
-    m_dropCover = row;
-    viewport()->update();
-}
-
-void BrowsingView::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (localFiles(event->mimeData()).isEmpty()) {
-        event->ignore();
-        m_state.setGridDropping(false);
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    dragMoveEvent(event);
-}
-
-void BrowsingView::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (localFiles(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    const auto cover = m_actions.receiveFiles ? coverAt(event->position()) : std::nullopt;
-    setDropCover(cover);
-    m_state.setGridDropping(!cover);
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
-
-void BrowsingView::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    setDropCover(std::nullopt);
-    m_state.setGridDropping(false);
-    event->accept();
-}
-
-void BrowsingView::dropEvent(QDropEvent* event)
-{
-    const QList<QUrl> files = localFiles(event->mimeData());
-    const auto cover = m_actions.receiveFiles ? coverAt(event->position()) : std::nullopt;
-    setDropCover(std::nullopt);
-    m_state.setGridDropping(false);
-    if (files.isEmpty()) {
-        event->ignore();
-        return;
-    }
-    bool accepted = true;
-    if (cover)
-        accepted = m_actions.receiveFiles(files, coverTarget(*cover));
-    else
-        m_state.player().add(files, false, false);
-    if (accepted) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
 }
 
 } // namespace lyrio

@@ -4,6 +4,7 @@
 #include "ui/browsingactions.h"
 #include "ui/tileid.h"
 
+#include <QBasicTimer>
 #include <QListView>
 #include <QPointer>
 
@@ -40,7 +41,8 @@ struct ItemHit {
 //
 // Coordinates: "content" points have their origin at the top-left of the
 // scroll content; the viewport shows them shifted by the scroll offset.
-// Derives from QListView so screen readers see the items with their names.
+// Screen readers reach the items through the interfaces of
+// browsingaccessible.h, with the same actions as clicks and keys.
 // Main thread only.
 class BrowsingView : public QListView {
     Q_OBJECT
@@ -54,6 +56,9 @@ public:
     // header); null for none.
     void setHeader(QWidget* header);
     [[nodiscard]] QWidget* header() const { return m_header; }
+    // A part of the header that takes dropped files as artwork for
+    // `target()` (the open album's cover); null for none.
+    void setHeaderDropCover(QWidget* cover, std::function<std::optional<ArtworkTarget>()> target);
     // Scrolls so that the item at `row` is at the top.
     void jumpTo(qsizetype row);
     // Rereads the items (after a change of the library, names or order).
@@ -81,6 +86,26 @@ public:
     [[nodiscard]] virtual double leadingPadding() const = 0;
     // The frames of the tiles laid out now (visible, or nearly).
     [[nodiscard]] QHash<TileID, QRectF> laidOutFrames() const;
+
+    // --- Item actions, shared by clicks, keys and screen readers -------------
+    // A single click on the item's tile: selects it (and singles out a track).
+    void selectItem(qsizetype row);
+    // A double click on it: opens the album, or plays, pauses or resumes the track.
+    void openItem(qsizetype row);
+    // Opens the inline editor of one of the item's names at once.
+    void renameItem(qsizetype row, NameField field);
+    // Pops up the item's context menu at a global position; answers at once.
+    void showItemMenu(qsizetype row, const QPoint& globalPos);
+    [[nodiscard]] bool isItemSelected(qsizetype row) const;
+    // The names an item shows that can be renamed, in display order.
+    [[nodiscard]] virtual QList<NameField> nameFields() const = 0;
+    // What a double click on an item does, as screen readers name it.
+    [[nodiscard]] QString openActionName() const;
+    // The item whose frame holds a viewport point; none in the gaps.
+    [[nodiscard]] std::optional<qsizetype> itemAt(const QPoint& viewportPoint) const;
+    // Changes whenever the items are reread, so that handles to items from
+    // before can tell they are stale.
+    [[nodiscard]] quint64 itemsGeneration() const { return m_generation; }
 
     // Selects the tiles a marquee from `from` to `to` (content points)
     // meets; when finished, singles out the first selected track in the
@@ -111,6 +136,8 @@ protected:
     // Album browsing with the grid layout: a marquee touches no player.
     [[nodiscard]] virtual bool isAlbumGrid() const { return false; }
     [[nodiscard]] virtual bool isListLayout() const { return false; }
+    // Items side by side in one row of the layout.
+    [[nodiscard]] virtual qsizetype columnCount() const { return 1; }
 
     // Shows the model; subclasses call it once their layout can answer.
     void attachModel();
@@ -124,6 +151,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -155,6 +186,12 @@ private:
     void closeEditor();
     void placeHeader();
     void setDropCover(std::optional<qsizetype> row);
+    [[nodiscard]] bool overHeaderCover(const QPointF& viewportPoint) const;
+    void setHeaderDropTargeted(bool targeted);
+    // Moves the current item by a navigation key; answers whether it was one.
+    bool navigate(int key);
+    void followMarquee(const QPointF& viewportPoint);
+    void autoScroll();
 
     BrowsingModel* m_model = nullptr;
     ThumbnailCache* m_thumbnails = nullptr;
@@ -163,7 +200,13 @@ private:
     NameEditor* m_editor = nullptr;
     std::optional<QPointF> m_pressPoint; // content points, a press on empty space
     bool m_marqueeDragging = false;
+    QPointF m_marqueePointer; // viewport points, the last position of a marquee drag
+    QBasicTimer m_autoScroll;
     std::optional<qsizetype> m_dropCover;
+    QPointer<QWidget> m_headerCover;
+    std::function<std::optional<ArtworkTarget>()> m_headerCoverTarget;
+    QPointer<QWidget> m_headerDropBorder;
+    quint64 m_generation = 0;
 };
 
 } // namespace lyrio

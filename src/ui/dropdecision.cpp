@@ -1,10 +1,23 @@
 #include "ui/dropdecision.h"
 
+#include <QMimeData>
 #include <QMimeDatabase>
 
 #include <algorithm>
 
 namespace lyrio {
+
+QList<QUrl> droppedFileUrls(const QMimeData* data)
+{
+    QList<QUrl> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files.append(url);
+    }
+    return files;
+}
 
 bool isImageFile(const QUrl& file)
 {

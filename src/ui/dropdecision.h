@@ -3,7 +3,12 @@
 #include <QList>
 #include <QUrl>
 
+class QMimeData;
+
 namespace lyrio {
+
+// The local files among dropped or pasted data; empty for anything else.
+[[nodiscard]] QList<QUrl> droppedFileUrls(const QMimeData* data);
 
 // What a drop of local files does.
 enum class DropAction {

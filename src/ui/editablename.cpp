@@ -1,5 +1,6 @@
 #include "ui/editablename.h"
 
+#include "ui/browsingaccessible.h"
 #include "ui/palette.h"
 
 #include <QAccessible>
@@ -134,7 +135,7 @@ EditableName::EditableName(QString label, RenameRequest request, Actions actions
     , m_actions(std::move(actions))
     , m_starter(std::move(request), std::move(delay))
 {
-    setAccessibleName(m_label);
+    installBrowsingAccessibility();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -146,7 +147,10 @@ EditableName::~EditableName()
 void EditableName::setValue(const QString& value)
 {
     m_value = value;
-    setAccessibleDescription(value);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
     updateGeometry();
     update();
 }

@@ -90,6 +90,7 @@ public:
 
     void setValue(const QString& value);
     [[nodiscard]] const QString& value() const { return m_value; }
+    [[nodiscard]] const QString& label() const { return m_label; }
     [[nodiscard]] bool editing() const { return m_editor != nullptr; }
     [[nodiscard]] NameEditor* editor() const { return m_editor; }
     // Opens the editor at once (the accessibility action "Rename <label>").

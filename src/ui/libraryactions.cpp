@@ -126,13 +126,8 @@ void LibraryActions::fillTrackMenu(QMenu& menu, const Track& track, const QList<
 void LibraryActions::fillAlbumMenu(QMenu& menu, const Album& album)
 {
     QList<Track> targets = batchTracks();
-    if (!m_state.selectedTiles().contains(TileID(album.id)) || targets.isEmpty()) {
-        targets.clear();
-        for (const Track& track : m_player.library()) {
-            if (m_player.displayAlbumID(track) == album.id)
-                targets.append(track);
-        }
-    }
+    if (!m_state.selectedTiles().contains(TileID(album.id)) || targets.isEmpty())
+        targets = tracksOf(album.id);
     appendBatchActions(menu, targets, true);
     appendArtworkActions(menu, ArtworkTarget::album(album.id), QStringLiteral("Album"));
     menu.addSeparator();
@@ -142,6 +137,22 @@ void LibraryActions::fillAlbumMenu(QMenu& menu, const Album& album)
         if (!tracks.isEmpty())
             m_player.play(tracks.first(), tracks);
     });
+}
+
+void LibraryActions::fillAlbumCoverMenu(QMenu& menu, const AlbumID& album)
+{
+    appendBatchActions(menu, tracksOf(album), true);
+    appendArtworkActions(menu, ArtworkTarget::album(album), QStringLiteral("Album"));
+}
+
+QList<Track> LibraryActions::tracksOf(const AlbumID& album) const
+{
+    QList<Track> tracks;
+    for (const Track& track : m_player.library()) {
+        if (m_player.displayAlbumID(track) == album)
+            tracks.append(track);
+    }
+    return tracks;
 }
 
 void LibraryActions::appendArtworkActions(QMenu& menu, const ArtworkTarget& target, const QString& label)
@@ -206,6 +217,7 @@ BrowsingActions LibraryActions::browsingActions()
     actions.fillAlbumArtworkMenu = [this](QMenu& menu, const AlbumID& album) {
         appendArtworkActions(menu, ArtworkTarget::album(album), QStringLiteral("Album"));
     };
+    actions.fillAlbumCoverMenu = [this](QMenu& menu, const AlbumID& album) { fillAlbumCoverMenu(menu, album); };
     actions.receiveFiles = [this](const QList<QUrl>& urls, const std::optional<ArtworkTarget>& target) {
         return receiveFiles(urls, target);
     };

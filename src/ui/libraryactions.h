@@ -46,6 +46,9 @@ public:
 
     void fillTrackMenu(QMenu& menu, const Track& track, const QList<Track>& tracks);
     void fillAlbumMenu(QMenu& menu, const Album& album);
+    // The open album's cover: the batch items for all of the album's tracks
+    // in the library, as whole albums, then its artwork items.
+    void fillAlbumCoverMenu(QMenu& menu, const AlbumID& album);
     // "Set <label> Artwork…" and, while it has some, "Remove Custom <label> Artwork".
     void appendArtworkActions(QMenu& menu, const ArtworkTarget& target, const QString& label);
 
@@ -60,6 +63,9 @@ public:
     [[nodiscard]] BrowsingActions browsingActions();
 
 private:
+    // Every track of the library displayed under `album`, in library order.
+    [[nodiscard]] QList<Track> tracksOf(const AlbumID& album) const;
+
     LibraryState& m_state;
     Player& m_player;
     ArtworkLibrary& m_artwork;

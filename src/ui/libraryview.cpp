@@ -2,6 +2,7 @@
 
 #include "library/player.h"
 #include "ui/alertpresenter.h"
+#include "ui/dropdecision.h"
 #include "ui/browsingregion.h"
 #include "ui/dropoverlay.h"
 #include "ui/emptylibraryview.h"
@@ -18,7 +19,6 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -37,18 +37,6 @@ constexpr int toolbarPadding = 22;
 constexpr int clockMs = 250;
 
 } // namespace
-
-QList<QUrl> droppedFileUrls(const QMimeData* data)
-{
-    QList<QUrl> files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files.append(url);
-    }
-    return files;
-}
 
 LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork& download, FileReveal& reveal,
                          SettingsStore& settings, LibraryServices services, QWidget* parent)
@@ -129,7 +117,15 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork
     m_clock.start(clockMs, Qt::PreciseTimer, this);
 }
 
-LibraryView::~LibraryView() = default;
+LibraryView::~LibraryView()
+{
+    // The state and actions were made first, so as children they would go
+    // first too; take the widgets, which refer to them, down before. An open
+    // inline rename saves on its way out, and the change it makes must not
+    // come back to this view's half-gone widgets.
+    disconnect(&m_player, nullptr, this, nullptr);
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 QWidget* LibraryView::currentContent() const
 {

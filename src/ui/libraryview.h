@@ -6,7 +6,6 @@
 #include <functional>
 
 class QLabel;
-class QMimeData;
 class QProgressBar;
 class QStackedWidget;
 
@@ -98,8 +97,5 @@ private:
     TrackSpaceShortcut* m_space = nullptr;
     QBasicTimer m_clock;
 };
-
-// The local files among dropped or pasted data; empty for anything else.
-[[nodiscard]] QList<QUrl> droppedFileUrls(const QMimeData* data);
 
 } // namespace lyrio

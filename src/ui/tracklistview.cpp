@@ -118,9 +118,14 @@ QRectF TrackListView::nameRect(qsizetype row, NameField field) const
     return {x, frame.center().y() - metrics.height() / 2, text, metrics.height()};
 }
 
+QList<NameField> TrackListView::nameFields() const
+{
+    return {NameField::title, NameField::album, NameField::artist};
+}
+
 ItemHit TrackListView::hitItem(qsizetype row, const QPointF& point) const
 {
-    for (const NameField field : {NameField::title, NameField::album, NameField::artist}) {
+    for (const NameField field : nameFields()) {
         if (nameRect(row, field).contains(point))
             return {ItemHit::Kind::name, field, false};
     }

@@ -32,6 +32,7 @@ public:
     [[nodiscard]] QRectF nameRect(qsizetype row, NameField field) const override;
     [[nodiscard]] double verticalPadding() const override { return listmetrics::verticalPadding; }
     [[nodiscard]] double leadingPadding() const override { return listmetrics::leadingPadding; }
+    [[nodiscard]] QList<NameField> nameFields() const override;
 
 protected:
     void tileClicked(qsizetype row) override;

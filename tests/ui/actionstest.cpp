@@ -4,13 +4,17 @@
 #include "online/missingartwork.h"
 #include "platform/filereveal.h"
 #include "testenvironment.h"
+#include "ui/albumheader.h"
 #include "ui/batchrenamesheet.h"
+#include "ui/cover.h"
 #include "ui/dropdecision.h"
 #include "ui/libraryactions.h"
 #include "ui/librarydialogs.h"
 #include "ui/librarystate.h"
 #include "waitfor.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -177,6 +181,28 @@ TEST_F(ActionsTest, AlbumMenuActsOnWholeAlbums)
     EXPECT_EQ(state->actionTracks.size(), 3);
     EXPECT_TRUE(state->actionIncludesWholeAlbums);
     EXPECT_EQ(state->batchName, QString()); // the albums differ
+}
+
+TEST_F(ActionsTest, TheOpenAlbumsCoverOffersItsWholeAlbumAndArtwork)
+{
+    // The album's tracks, not the selection, and hidden ones too.
+    selectTracks({2});
+    player().setQuery(QStringLiteral("beta"));
+    state->setSelectedAlbum(first);
+    AlbumHeader header(*state, *artwork, actions->browsingActions(), &window);
+    header.show();
+    Cover& cover = header.cover();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, cover.rect().center(), cover.mapToGlobal(cover.rect().center()));
+    QCoreApplication::sendEvent(&cover, &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(texts(*menu), (QStringList{QStringLiteral("Set Artist Name…"), QStringLiteral("Set Album Name…"),
+                                         QStringLiteral("Delete Selection…"), QStringLiteral("Set Album Artwork…")}));
+    item(*menu, QStringLiteral("Set Album Name…"))->trigger();
+    menu->close();
+    EXPECT_EQ(trackTitles(state->actionTracks), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+    EXPECT_TRUE(state->actionIncludesWholeAlbums);
+    EXPECT_EQ(state->batchName, QStringLiteral("First"));
 }
 
 TEST_F(ActionsTest, RenameSheetAppliesTrimmedNamesAndClosesAGoneAlbum)

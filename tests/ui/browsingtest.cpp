@@ -1,17 +1,12 @@
-#include "uitestsupport.h"
+#include "browsingfixture.h"
 
-#include "online/artworklibrary.h"
 #include "ui/albumgridview.h"
 #include "ui/alphabetindex.h"
 #include "ui/browsingmodel.h"
-#include "ui/browsingregion.h"
-#include "ui/librarystate.h"
 #include "ui/tracklistheader.h"
 #include "ui/tracklistview.h"
-#include "testenvironment.h"
 #include "waitfor.h"
 
-#include <QAccessible>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScrollBar>
@@ -19,78 +14,6 @@
 
 namespace lyrio::test {
 namespace {
-
-// Keeps the list each selection was made in.
-struct ListRecordingPlayback : RecordingPlayback {
-    void select(const Track& track, const QList<Track>& list) override
-    {
-        RecordingPlayback::select(track, list);
-        selectList = list;
-    }
-    QList<Track> selectList;
-};
-
-QStringList trackTitles(const QList<Track>& tracks)
-{
-    QStringList result;
-    for (const Track& track : tracks)
-        result.append(track.title());
-    return result;
-}
-
-class BrowsingTest : public UiFixture {
-protected:
-    void SetUp() override
-    {
-        UiFixture::SetUp();
-        player().setPlaybackControl(&playback);
-        player().setImportRunner(&imports);
-        artwork = std::make_unique<ArtworkLibrary>(home() + QStringLiteral("/artwork"));
-    }
-    void TearDown() override
-    {
-        region.reset();
-        state.reset();
-        artwork.reset();
-        UiFixture::TearDown();
-    }
-
-    void setLibrary(int albums, int tracksPerAlbum)
-    {
-        QList<Track> library;
-        for (int a = 0; a < albums; ++a) {
-            for (int t = 0; t < tracksPerAlbum; ++t) {
-                const QString name = QStringLiteral("%1%2").arg(QChar(u'A' + a)).arg(t);
-                library.append(makeTrack(QStringLiteral("/music/%1.mp3").arg(name), QStringLiteral("Track ") + name,
-                                         QStringLiteral("Artist"), QStringLiteral("%1 Album").arg(QChar(u'A' + a))));
-            }
-        }
-        player().setLibrary(library);
-    }
-
-    BrowsingRegion& show(int width = 1000, int height = 700)
-    {
-        state = std::make_unique<LibraryState>(player(), windowSettings);
-        region = std::make_unique<BrowsingRegion>(*state, *artwork, BrowsingActions{});
-        region->resize(width, height);
-        region->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(region.get()));
-        return *region;
-    }
-
-    BrowsingView& view() { return *region->view(); }
-    QWidget* viewport() { return region->view()->viewport(); }
-    QPoint toViewport(const QPointF& content) const
-    {
-        return (content - QPointF(0, region->view()->verticalScrollBar()->value())).toPoint();
-    }
-
-    ListRecordingPlayback playback;
-    RecordingImports imports;
-    std::unique_ptr<ArtworkLibrary> artwork;
-    std::unique_ptr<LibraryState> state;
-    std::unique_ptr<BrowsingRegion> region;
-};
 
 TEST_F(BrowsingTest, FourModesShowTheirItems)
 {
@@ -123,17 +46,6 @@ TEST_F(BrowsingTest, FourModesShowTheirItems)
     EXPECT_EQ(state->selectedAlbum()->name(), QStringLiteral("A Album"));
     EXPECT_EQ(view().items().count(), 2);
     EXPECT_NE(view().header(), nullptr);
-}
-
-TEST_F(BrowsingTest, ScreenReadersSeeTheItemsByName)
-{
-    setLibrary(3, 1);
-    show();
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view());
-    ASSERT_TRUE(list);
-    EXPECT_EQ(list->role(), QAccessible::List);
-    ASSERT_EQ(list->childCount(), 3);
-    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Select A Album"));
 }
 
 TEST_F(BrowsingTest, AShortDragOnEmptySpaceIsAClick)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -145,6 +147,24 @@ TEST_F(EditableNameTest, ReturnSavesEscapeCancelsFocusLossSaves)
     ASSERT_TRUE(waitFor([&] { return name.widget->editor()->hasFocus(); }));
     root.findChild<QLineEdit*>()->setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(waitFor([&] { return !name.widget->editing(); }));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("save One One")});
+}
+
+TEST_F(EditableNameTest, ScreenReadersRenameAtOnce)
+{
+    Name& name = add(QStringLiteral("One"));
+    show();
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(name.widget);
+    ASSERT_TRUE(access && access->actionInterface());
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("One"));
+    EXPECT_EQ(access->text(QAccessible::Description), QStringLiteral("Track Name"));
+    ASSERT_TRUE(access->actionInterface()->actionNames().contains(QStringLiteral("Rename Track Name")));
+    access->actionInterface()->doAction(QStringLiteral("Rename Track Name"));
+    // No click, no select, no waiting: the editor opens with the name.
+    ASSERT_TRUE(name.widget->editing());
+    EXPECT_EQ(name.widget->editor()->text(), QStringLiteral("One"));
+    EXPECT_TRUE(calls.isEmpty());
+    QTest::keyClick(name.widget->editor(), Qt::Key_Return);
     EXPECT_EQ(calls, QStringList{QStringLiteral("save One One")});
 }
 

@@ -8,6 +8,8 @@
 #include "ui/appearancecontroller.h"
 #include "ui/browsinggeometry.h"
 #include "ui/browsingregion.h"
+#include "ui/browsingview.h"
+#include "ui/editablename.h"
 #include "ui/dropoverlay.h"
 #include "ui/emptylibraryview.h"
 #include "ui/iconbutton.h"
@@ -102,6 +104,8 @@ protected:
     RecordingPlayback playback;
     int chooseFilesCalls = 0;
 
+    void closeWindow() { m_window.reset(); }
+
 private:
     std::unique_ptr<ArtworkLibrary> m_artwork;
     std::unique_ptr<MissingArtwork> m_download;
@@ -132,6 +136,20 @@ TEST_F(WindowTest, ContentFollowsTheLibraryAndTheSearch)
     QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_EQ(player().query(), QString());
     EXPECT_EQ(view().currentContent(), view().browsingRegion());
+}
+
+TEST_F(WindowTest, ClosingTheWindowMidRenameSavesTheDraft)
+{
+    window();
+    addLibrary();
+    view().browsingRegion()->flush();
+    BrowsingView& grid = *view().browsingRegion()->view();
+    grid.renameItem(0, NameField::album);
+    ASSERT_NE(grid.nameEditor(), nullptr);
+    QTest::keyClicks(grid.nameEditor(), QStringLiteral("Premier"));
+    // The save comes while the widgets go; the state it reaches is whole.
+    closeWindow();
+    EXPECT_EQ(player().name(NameField::album, player().library().first()), QStringLiteral("Premier"));
 }
 
 TEST_F(WindowTest, AddMusicButtonsOpenTheFileChooser)
