@@ -95,6 +95,13 @@ public:
         return qsizetype(count) <= (m_bytes.size() - m_at) / itemBytes;
     }
 
+    // The next `size` bytes; empty past the end.
+    QByteArrayView view(qsizetype size)
+    {
+        if (!take(size))
+            return {};
+        return m_bytes.sliced(m_at - size, size);
+    }
     // What is left, all taken.
     QByteArrayView rest()
     {
@@ -158,6 +165,22 @@ QString folderOf(const QString& path)
 }
 
 constexpr qsizetype entryBytes = 6 * 4 + 8 + 2 * (4 + 5 * 8);
+constexpr qsizetype artworkBytes = digestBytes + 8;
+
+// The covers [first, last) of the artwork table. Artwork whose cache file is
+// gone stays null: its tracks are read again.
+QList<ArtworkRef> cachedArtworks(QByteArrayView table, quint32 first, quint32 last)
+{
+    Reader reader(table.sliced(qsizetype(first) * artworkBytes, qsizetype(last - first) * artworkBytes));
+    QList<ArtworkRef> artworks;
+    artworks.reserve(last - first);
+    for (quint32 i = first; i < last; ++i) {
+        const QByteArray sha256 = reader.raw(digestBytes);
+        const auto size = reader.number<qint64>();
+        artworks.append(cachedTrackArtwork(sha256, size));
+    }
+    return artworks;
+}
 
 // The records [first, last) of the entry table; none when any is malformed.
 // Records whose artwork cache file is gone are left out.
@@ -293,16 +316,16 @@ TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheSco
         texts.append(payload.text());
 
     const auto digestCount = payload.number<quint32>();
-    if (!payload.plausible(digestCount, digestBytes + 8))
+    if (!payload.plausible(digestCount, artworkBytes))
         return {};
-    // Artwork whose cache file is gone stays null: its tracks are read again.
-    QList<ArtworkRef> artworks;
-    artworks.reserve(digestCount);
-    for (quint32 i = 0; i < digestCount; ++i) {
-        const QByteArray sha256 = payload.raw(digestBytes);
-        const auto size = payload.number<qint64>();
-        artworks.append(payload.bad() ? nullptr : cachedTrackArtwork(sha256, size));
-    }
+    const QByteArrayView artworkTable = payload.view(qsizetype(digestCount) * artworkBytes);
+    if (payload.bad())
+        return {};
+    // A look at each cover's cache file: the halves side by side.
+    const quint32 artworkHalf = digestCount / 2;
+    auto firstArtworks = std::async(std::launch::async, [&] { return cachedArtworks(artworkTable, 0, artworkHalf); });
+    QList<ArtworkRef> artworks = cachedArtworks(artworkTable, artworkHalf, digestCount);
+    artworks = firstArtworks.get() + artworks;
 
     const auto entryCount = payload.number<quint32>();
     const QByteArrayView entries = payload.rest();
