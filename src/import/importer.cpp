@@ -12,8 +12,6 @@
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent>
 
-#include <future>
-
 namespace lyrio {
 
 namespace {
@@ -79,39 +77,37 @@ struct CacheSplit {
     QHash<QString, TrackStamp> stamps; // of `cached`
 };
 
-// The cache entries of candidates [begin, end), in order.
-QList<const CachedTrack*> cachedEntries(
-    const QList<QUrl>& candidates, qsizetype begin, qsizetype end, const TrackCacheContents& contents)
-{
-    QList<const CachedTrack*> entries;
-    entries.reserve(end - begin);
-    for (qsizetype i = begin; i < end; ++i) {
-        const auto entry = contents.constFind(candidates.at(i).toLocalFile());
-        if (entry != contents.cend())
-            entries.append(&*entry);
-    }
-    return entries;
-}
-
 CacheSplit splitByCache(const QList<QUrl>& candidates, const TrackCacheContents& contents)
 {
-    // The start-up waits for this with the other core idle: the two halves
-    // are looked up side by side.
-    const qsizetype half = candidates.size() / 2;
-    auto firstHalf = std::async(std::launch::async, [&] { return cachedEntries(candidates, 0, half, contents); });
-    const QList<const CachedTrack*> second = cachedEntries(candidates, half, candidates.size(), contents);
-    const QList<const CachedTrack*> first = firstHalf.get();
-    CacheSplit split;
-    const qsizetype count = first.size() + second.size();
-    split.cached.reserve(count);
-    split.tracks.reserve(count);
-    split.stamps.reserve(count);
-    for (const QList<const CachedTrack*>* part : {&first, &second}) {
-        for (const CachedTrack* entry : *part) {
-            split.cached.append(*entry);
-            split.tracks.append(entry->track);
-            split.stamps.insert(entry->track.path(), entry->stamp);
+    // The cache keeps its tracks in the order in which a restore lists the
+    // saved paths, so for an unchanged library they match one by one; only
+    // from the first difference on are the candidates looked up by path.
+    QList<const CachedTrack*> entries;
+    entries.reserve(candidates.size());
+    qsizetype matched = 0;
+    while (matched < candidates.size() && matched < contents.size()
+           && candidates.at(matched) == contents.at(matched).track.url()) {
+        entries.append(&contents.at(matched));
+        ++matched;
+    }
+    if (matched < candidates.size()) {
+        QHash<QString, const CachedTrack*> byPath;
+        byPath.reserve(contents.size());
+        for (const CachedTrack& cached : contents)
+            byPath.insert(cached.track.path(), &cached);
+        for (qsizetype i = matched; i < candidates.size(); ++i) {
+            if (const CachedTrack* entry = byPath.value(candidates.at(i).toLocalFile()))
+                entries.append(entry);
         }
+    }
+    CacheSplit split;
+    split.cached.reserve(entries.size());
+    split.tracks.reserve(entries.size());
+    split.stamps.reserve(entries.size());
+    for (const CachedTrack* entry : entries) {
+        split.cached.append(*entry);
+        split.tracks.append(entry->track);
+        split.stamps.insert(entry->track.path(), entry->stamp);
     }
     return split;
 }

@@ -1,10 +1,12 @@
 #include "import/trackcache.h"
 
 #include "media/trackartwork.h"
+#include "model/textorder.h"
 #include "platform/standardfolders.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <cstring>
@@ -238,7 +240,14 @@ QByteArray encodeTrackCache(const QList<CachedTrack>& tracks, const TrackCacheSc
     QList<qint64> artworkSizes;
     Writer entries;
     quint32 count = 0;
-    for (const CachedTrack& cached : tracks) {
+    std::vector<const CachedTrack*> inOrder;
+    inOrder.reserve(std::size_t(tracks.size()));
+    for (const CachedTrack& cached : tracks)
+        inOrder.push_back(&cached);
+    std::sort(inOrder.begin(), inOrder.end(),
+        [](const CachedTrack* a, const CachedTrack* b) { return plainTextLess(a->track.path(), b->track.path()); });
+    for (const CachedTrack* entry : inOrder) {
+        const CachedTrack& cached = *entry;
         const Track& track = cached.track;
         quint32 artwork = noArtwork;
         if (const ArtworkRef& art = track.art()) {
@@ -341,13 +350,7 @@ TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheSco
     const std::optional<QList<CachedTrack>> secondTracks = secondHalf.get();
     if (!firstTracks || !secondTracks)
         return {};
-    TrackCacheContents tracks;
-    tracks.reserve(firstTracks->size() + secondTracks->size());
-    for (const QList<CachedTrack>* part : {&*firstTracks, &*secondTracks}) {
-        for (const CachedTrack& cached : *part)
-            tracks.insert(cached.track.path(), cached);
-    }
-    return tracks;
+    return *firstTracks + *secondTracks;
 }
 
 TrackCacheContents readTrackCache(const QString& file, const TrackCacheScope& scope)

@@ -43,8 +43,9 @@ struct TrackCacheScope {
     friend bool operator==(const TrackCacheScope&, const TrackCacheScope&) = default;
 };
 
-// The cached tracks by path.
-using TrackCacheContents = QHash<QString, CachedTrack>;
+// The cached tracks in plain text order of their paths: the order in which
+// a restore lists the saved paths.
+using TrackCacheContents = QList<CachedTrack>;
 
 // The cache file's bytes: a header with a format version, the length and
 // SHA-256 of the rest, then shared tables of texts and artwork digests and

@@ -2,6 +2,8 @@
 
 #include "import/choosefiles.h"
 
+#include <QSignalSpy>
+
 using namespace lyrio;
 using namespace lyrio::test;
 
@@ -29,12 +31,15 @@ TEST_F(ChooseFiles, AddsTheChosenItems)
 {
     const QUrl song = QUrl::fromLocalFile(place(QStringLiteral("plain.mp3"), QStringLiteral("in/Album/s.mp3")));
     FakePanel panel({song, url(QStringLiteral("in"))});
+    // The run may end before chooseFiles returns when its background steps
+    // are quick: what counts is that one started.
+    QSignalSpy importing(&player(), &Player::importingChanged);
     chooseFiles(player(), panel);
     ASSERT_EQ(panel.requests.size(), 1);
     const OpenPanelRequest& request = panel.requests.first();
     EXPECT_EQ(request.title, QStringLiteral("Add Music to Lyrio"));
     EXPECT_TRUE(request.files && request.folders && request.multiple);
-    EXPECT_TRUE(player().importing());
+    EXPECT_GE(importing.count(), 1);
     finish();
     // Both items name the same file: one scan, one track.
     ASSERT_EQ(player().library().size(), 1);

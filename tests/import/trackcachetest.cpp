@@ -5,6 +5,7 @@
 #include "import/trackcache.h"
 #include "library/player.h"
 #include "media/trackartwork.h"
+#include "model/textorder.h"
 #include "platform/memorysettingsstore.h"
 
 #include <QSignalSpy>
@@ -298,6 +299,27 @@ TEST_F(TrackCacheTest, AnImportedCopyEntersTheCacheThroughARestore)
     EXPECT_EQ(start(true), full);
 }
 
+TEST_F(TrackCacheTest, TracksAreKeptInTheOrderARestoreListsThem)
+{
+    // Library order, as imports leave it, is not the saved paths' order.
+    const TrackCacheScope scope{home(), path(QStringLiteral("Lyrio"))};
+    QList<CachedTrack> tracks;
+    QStringList paths;
+    for (const QString& name : {QStringLiteral("t/b.wav"), QStringLiteral("t/C.wav"), QStringLiteral("t/a.wav")}) {
+        const QString file = place(QStringLiteral("plain.wav"), name);
+        const auto stamp = trackStamp(file);
+        const auto track = Track::read(QUrl::fromLocalFile(file), false, url(QStringLiteral("Lyrio")));
+        ASSERT_TRUE(stamp && track);
+        tracks.append(CachedTrack{*track, *stamp});
+        paths.append(track->path());
+    }
+    sortPlainText(paths);
+    QStringList decoded;
+    for (const CachedTrack& cached : decodeTrackCache(encodeTrackCache(tracks, scope), scope))
+        decoded.append(cached.track.path());
+    EXPECT_EQ(decoded, paths);
+}
+
 TEST_F(TrackCacheTest, DecodingIsAllOrNothing)
 {
     const QString file = place(QStringLiteral("tagged.mp3"), QStringLiteral("t/x.mp3"));
@@ -310,8 +332,8 @@ TEST_F(TrackCacheTest, DecodingIsAllOrNothing)
 
     const TrackCacheContents decoded = decodeTrackCache(bytes, scope);
     ASSERT_EQ(decoded.size(), 1);
-    EXPECT_EQ(describe(decoded.constFind(file)->track), describe(*track));
-    EXPECT_EQ(decoded.constFind(file)->stamp, *stamp);
+    EXPECT_EQ(describe(decoded.first().track), describe(*track));
+    EXPECT_EQ(decoded.first().stamp, *stamp);
 
     EXPECT_TRUE(decodeTrackCache(bytes, {home(), path(QStringLiteral("Other"))}).isEmpty());
     QByteArray otherVersion = bytes;
