@@ -36,12 +36,18 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-int child(int argc, char* argv[])
+// What the real program sets up before building the application.
+void configure()
 {
-    QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lyrio"));
     QApplication::setApplicationName(QStringLiteral("Lyrio"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+int child(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    configure();
     lyrio::LyrioApp lyrio;
     lyrio::afterFirstPaint(&lyrio.window(), [] {
         std::printf("%lld\n", static_cast<long long>(monotonicNs()));
@@ -56,9 +62,7 @@ int child(int argc, char* argv[])
 int childUntilComplete(int argc, char* argv[], qsizetype tracks)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Lyrio"));
-    QApplication::setApplicationName(QStringLiteral("Lyrio"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    configure();
     lyrio::LyrioApp lyrio;
     lyrio::Player& player = lyrio.player();
     QObject::connect(&player, &lyrio::Player::libraryChanged, &app, [&] {
@@ -83,8 +87,7 @@ int childUntilComplete(int argc, char* argv[], qsizetype tracks)
 int childUntilRestored(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Lyrio"));
-    QApplication::setApplicationName(QStringLiteral("Lyrio"));
+    configure();
     lyrio::LyrioApp lyrio;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
