@@ -4,6 +4,7 @@
 #include "import/trackcache.h"
 #include "media/mediastore.h"
 #include "platform/decodingfileplayer.h"
+#include "platform/standardfolders.h"
 #include "ui/discimportsheet.h"
 #include "ui/firstpaint.h"
 #include "ui/openedfiles.h"
@@ -13,7 +14,9 @@
 namespace lyrio {
 
 LyrioApp::LyrioApp()
-    : m_player(MediaStore::root())
+    : m_cacheLoad(std::in_place, defaultTrackCacheFile(),
+                  TrackCacheScope{folders::home(), MediaStore::root().toLocalFile()})
+    , m_player(MediaStore::root())
     , m_engine(m_player, [](const QUrl& url) { return openAudioFilePlayer(url); })
     , m_importer(m_player, &m_discReader)
     , m_missingArtwork(m_player, m_artwork)
@@ -28,7 +31,8 @@ LyrioApp::LyrioApp()
     };
     // The saved library shows at once from the track cache; the restore then
     // reads only what changed.
-    m_importer.useTrackCache(defaultTrackCacheFile());
+    m_importer.useTrackCache(std::move(*m_cacheLoad));
+    m_cacheLoad.reset();
     MotionPreference::setStandard(&m_motion);
     m_window = std::make_unique<MainWindow>(m_player, m_artwork, m_missingArtwork, m_appearance, m_reveal,
                                             SettingsStore::standard(), services);

@@ -47,6 +47,8 @@ public:
 private:
     void restoreOnce();
 
+    // First, so the saved library's cache is read while the rest is built.
+    std::optional<TrackCacheLoad> m_cacheLoad;
     Player m_player;
     ArtworkLibrary m_artwork;
     PlaybackEngine m_engine;

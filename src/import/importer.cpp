@@ -220,9 +220,13 @@ QCoro::Task<> Importer::run()
 
 void Importer::useTrackCache(const QString& file)
 {
-    const TrackCacheScope scope{folders::home(), m_player.importRoot().toLocalFile()};
+    useTrackCache(TrackCacheLoad(file, {folders::home(), m_player.importRoot().toLocalFile()}));
+}
+
+void Importer::useTrackCache(TrackCacheLoad load)
+{
     m_cache = std::make_unique<TrackCacheWriter>(
-        file, scope,
+        std::move(load),
         [this] { return TrackCacheWriter::State{m_player.library(), m_stamps}; },
         [this] { return m_player.importing(); });
     QObject::connect(&m_player, &Player::libraryChanged, m_cache.get(), &TrackCacheWriter::changed);

@@ -45,6 +45,8 @@ public:
     // that are gone leave the library, files without an entry are read as
     // without a cache. It ends where a restore without the cache ends.
     void useTrackCache(const QString& file);
+    // The same with a load already going (see TrackCacheLoad).
+    void useTrackCache(TrackCacheLoad load);
     // No cache write is due or going (always, without a cache).
     [[nodiscard]] bool trackCacheIdle() const { return !m_cache || m_cache->idle(); }
 

@@ -30,17 +30,24 @@ void removeUnfinishedWrites(const QString& file)
 
 } // namespace
 
-TrackCacheWriter::TrackCacheWriter(QString file, TrackCacheScope scope, Snapshot snapshot, Busy busy)
-    : m_file(std::move(file))
-    , m_scope(std::move(scope))
-    , m_snapshot(std::move(snapshot))
-    , m_busy(std::move(busy))
+TrackCacheLoad::TrackCacheLoad(QString cacheFile, TrackCacheScope cacheScope)
+    : file(std::move(cacheFile))
+    , scope(std::move(cacheScope))
 {
-    m_thread.setMaxThreadCount(1);
-    m_contents = QtConcurrent::run(&m_thread, [file = m_file, scope = m_scope] {
+    contents = QtConcurrent::run([file = file, scope = scope] {
         removeUnfinishedWrites(file);
         return std::make_shared<const TrackCacheContents>(readTrackCache(file, scope));
     });
+}
+
+TrackCacheWriter::TrackCacheWriter(TrackCacheLoad load, Snapshot snapshot, Busy busy)
+    : m_file(std::move(load.file))
+    , m_scope(std::move(load.scope))
+    , m_snapshot(std::move(snapshot))
+    , m_busy(std::move(busy))
+    , m_contents(std::move(load.contents))
+{
+    m_thread.setMaxThreadCount(1);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TrackCacheWriter::start);
     m_sinceStart.start();
@@ -97,7 +104,9 @@ void TrackCacheWriter::start()
 
 QFuture<void> TrackCacheWriter::write(State state)
 {
-    return QtConcurrent::run(&m_thread, [file = m_file, scope = m_scope, state = std::move(state)] {
+    return QtConcurrent::run(&m_thread, [file = m_file, scope = m_scope, loaded = m_contents, state = std::move(state)]() mutable {
+        // Never beside the load: it clears away unfinished writes first.
+        loaded.waitForFinished();
         QList<CachedTrack> tracks;
         tracks.reserve(state.library.size());
         for (const Track& track : state.library) {

@@ -13,8 +13,19 @@
 
 namespace lyrio {
 
-// Keeps the track cache file in step with the library: loads it once on a
-// thread of its own and writes it again, atomically and on the same thread,
+// The cache file being read in the background, from the moment it is made:
+// a start-up begins this before building anything else.
+struct TrackCacheLoad {
+    TrackCacheLoad(QString cacheFile, TrackCacheScope cacheScope);
+
+    QString file;
+    TrackCacheScope scope;
+    // The file's tracks; empty when the file is missing or unusable.
+    QFuture<std::shared_ptr<const TrackCacheContents>> contents;
+};
+
+// Keeps the track cache file in step with the library: takes over its load
+// and writes it again, atomically and on a thread of its own,
 // after changes. Writes never overlap; changes that arrive during a write
 // are written after it. While an import runs, writes are spaced (at least a
 // second apart, and at most a fifth of the time spent writing) so that a
@@ -34,13 +45,12 @@ public:
     // Whether an import run is going.
     using Busy = std::function<bool()>;
 
-    TrackCacheWriter(QString file, TrackCacheScope scope, Snapshot snapshot, Busy busy);
+    TrackCacheWriter(TrackCacheLoad load, Snapshot snapshot, Busy busy);
     TrackCacheWriter(const TrackCacheWriter&) = delete;
     TrackCacheWriter& operator=(const TrackCacheWriter&) = delete;
     ~TrackCacheWriter() override;
 
-    // The file's tracks, read in the background; empty when the file is
-    // missing or unusable. Started by the constructor.
+    // The load's tracks.
     [[nodiscard]] QFuture<std::shared_ptr<const TrackCacheContents>> contents() const { return m_contents; }
 
     // The library changed: the file is to be written again.
