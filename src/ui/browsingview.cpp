@@ -184,7 +184,7 @@ void BrowsingView::selectArea(const QPointF& from, const QPointF& to, bool finis
 
 void BrowsingView::selectTrack(qsizetype row)
 {
-    const Track& track = m_model->tracks().at(row);
+    const Track& track = m_model->track(row);
     m_state.setSelectedTiles({TileID(track.id())});
     m_state.player().select(track, actionTracks());
 }
