@@ -100,11 +100,12 @@ std::vector<std::pair<QString, qsizetype>> firstByLetter(qsizetype count, const 
         if (plain && seenPlain[plain])
             continue;
         QString letter = plain ? QString(QChar(plain)) : indexLetter(rowKey);
-        if (seen.contains(letter))
-            continue;
-        seen.insert(letter);
+        const bool known = seen.contains(letter);
         if (letter.size() == 1 && letter.at(0).unicode() < 0x80)
             seenPlain[letter.at(0).unicode()] = true;
+        if (known)
+            continue;
+        seen.insert(letter);
         if (alphabet.contains(letter))
             ++lettersSeen;
         targets.emplace_back(std::move(letter), i);
