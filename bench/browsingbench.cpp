@@ -193,6 +193,10 @@ void BM_AlbumGridMemory(benchmark::State& state)
             empty = residentKilobytes();
         }
         Window window(distinctCoverLibrary(10'000), false, true);
+        window.paint();
+        ThumbnailCache::shared().waitForDone();
+        QApplication::processEvents();
+        const long shown = residentKilobytes();
         QScrollBar* bar = window.view().verticalScrollBar();
         QElapsedTimer timer;
         while (bar->value() < bar->maximum()) {
@@ -208,6 +212,7 @@ void BM_AlbumGridMemory(benchmark::State& state)
         ThumbnailCache::shared().waitForDone();
         QApplication::processEvents();
         const long after = residentKilobytes();
+        state.counters["firstScreenMB"] = double(shown - empty) / 1024;
         state.counters["scrolledMB"] = double(scrolled - empty) / 1024;
         state.counters["aboveEmptyMB"] = double(after - empty) / 1024;
         state.counters["thumbnailMB"] = double(ThumbnailCache::shared().cachedBytes()) / (1024 * 1024);

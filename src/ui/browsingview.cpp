@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -31,6 +32,8 @@ constexpr double marqueeFillOpacity = 0.15;
 constexpr double marqueeBorderOpacity = 0.8;
 constexpr double headerSpacing = 16;
 constexpr int scrollStep = 40;
+// Thumbnails arriving within one frame share one repaint of the covers.
+constexpr int coverFrameMs = 16;
 
 QList<QUrl> localFiles(const QMimeData* data)
 {
@@ -75,6 +78,39 @@ BrowsingView::BrowsingView(LibraryState& state, ArtworkLibrary& artwork, Browsin
     connect(&state, &LibraryState::marqueeChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&state.player(), &Player::currentChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&state.player(), &Player::playingChanged, viewport(), qOverload<>(&QWidget::update));
+    m_coverFrame = new QTimer(this);
+    m_coverFrame->setSingleShot(true);
+    m_coverFrame->setInterval(coverFrameMs);
+    connect(m_coverFrame, &QTimer::timeout, this, &BrowsingView::repaintCovers);
+    setThumbnailCache(nullptr);
+}
+
+void BrowsingView::setThumbnailCache(ThumbnailCache* cache)
+{
+    m_thumbnails = cache;
+    disconnect(m_thumbnailsReady);
+    m_thumbnailsReady = connect(&thumbnails(), &ThumbnailCache::ready, m_coverFrame, [this] {
+        if (!m_coverFrame->isActive())
+            m_coverFrame->start();
+    });
+}
+
+ThumbnailCache& BrowsingView::thumbnails() const
+{
+    return m_thumbnails ? *m_thumbnails : ThumbnailCache::shared();
+}
+
+void BrowsingView::repaintCovers()
+{
+    // Only the covers on screen can show what arrived; their names stay.
+    if (!model())
+        return;
+    const int offset = verticalOffset();
+    const auto [first, last] = rowsIn(QRectF(0, offset, viewport()->width(), viewport()->height()));
+    QRegion covers;
+    for (qsizetype row = first; row < last; ++row)
+        covers += coverRect(row).translated(0, -offset).toAlignedRect();
+    viewport()->update(covers);
 }
 
 void BrowsingView::attachModel()
@@ -204,8 +240,7 @@ void BrowsingView::closeAlbumIfGone()
 
 QImage BrowsingView::thumbnail(const ArtworkRef& art, double size) const
 {
-    ThumbnailCache& cache = m_thumbnails ? *m_thumbnails : ThumbnailCache::shared();
-    return cache.thumbnail(art, coverlook::thumbnailPixels(size));
+    return thumbnails().thumbnail(art, coverlook::thumbnailPixels(size));
 }
 
 QRect BrowsingView::visualRect(const QModelIndex& index) const
@@ -292,7 +327,7 @@ void BrowsingView::scrollContentsBy(int dx, int dy)
     if (m_editor)
         m_editor->move(m_editor->pos() + QPoint(0, dy));
     // Tiles that scrolled away before their thumbnail was made cost nothing.
-    (m_thumbnails ? *m_thumbnails : ThumbnailCache::shared()).keepOnlyRecent();
+    thumbnails().keepOnlyRecent();
 }
 
 void BrowsingView::paintEvent(QPaintEvent* event)

@@ -61,7 +61,7 @@ public:
     // The list handed to the player for a track's actions.
     [[nodiscard]] virtual QList<Track> actionTracks() const;
 
-    void setThumbnailCache(ThumbnailCache* cache) { m_thumbnails = cache; }
+    void setThumbnailCache(ThumbnailCache* cache);
     void setRenameDelay(std::unique_ptr<DelayedCall> delay);
     // The inline editor open now, or null.
     [[nodiscard]] NameEditor* nameEditor() const { return m_editor; }
@@ -155,9 +155,13 @@ private:
     void closeEditor();
     void placeHeader();
     void setDropCover(std::optional<qsizetype> row);
+    [[nodiscard]] ThumbnailCache& thumbnails() const;
+    void repaintCovers();
 
     BrowsingModel* m_model = nullptr;
     ThumbnailCache* m_thumbnails = nullptr;
+    QMetaObject::Connection m_thumbnailsReady;
+    QTimer* m_coverFrame = nullptr;
     QPointer<QWidget> m_header;
     std::unique_ptr<RenameStarter> m_starter;
     NameEditor* m_editor = nullptr;
