@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace lyrio {
 
 namespace {
@@ -94,7 +98,21 @@ void ThumbnailCache::finished(const Key& key, const QImage& image)
     } else {
         m_cache.insert(key, new QImage(image), std::max<qint64>(image.sizeInBytes(), 1));
     }
+    if (m_pending.isEmpty())
+        releaseFreedMemory();
     Q_EMIT ready();
+}
+
+void ThumbnailCache::releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    // Thumbnails are made on the decoder's thread, in its own heap, and the
+    // ones the cache drops are freed into it; the allocator keeps such memory
+    // for reuse, 20 MB or more after a scroll through a large library. Once
+    // the decoder has nothing left to do, it hands the memory back, off the
+    // main thread.
+    m_pool.start([] { malloc_trim(0); });
+#endif
 }
 
 void ThumbnailCache::keepOnlyRecent()
@@ -110,6 +128,8 @@ void ThumbnailCache::waitForDone()
 {
     m_pool.waitForDone();
     QCoreApplication::sendPostedEvents();
+    // The last arrival may have started handing memory back.
+    m_pool.waitForDone();
 }
 
 QImage ThumbnailCache::decode(const QByteArray& bytes, int pixels)

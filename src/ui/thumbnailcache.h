@@ -68,6 +68,7 @@ private:
     };
 
     void finished(const Key& key, const QImage& image);
+    void releaseFreedMemory();
 
     QCache<Key, QImage> m_cache;
     QHash<Key, Pending> m_pending;
