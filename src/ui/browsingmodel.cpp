@@ -19,6 +19,7 @@ void BrowsingModel::setAlbums(QList<Album> albums)
     m_albums = std::move(albums);
     m_tracks = {};
     m_reversed = false;
+    m_trackCopy.reset();
     endResetModel();
 }
 
@@ -28,6 +29,7 @@ void BrowsingModel::setTracks(TrackList tracks, bool reversed)
     m_holdsAlbums = false;
     m_tracks = std::move(tracks);
     m_reversed = reversed;
+    m_trackCopy.reset();
     m_albums.clear();
     endResetModel();
 }
@@ -41,11 +43,14 @@ void BrowsingModel::setTracks(QList<Track> tracks, bool reversed)
 
 QList<Track> BrowsingModel::tracks() const
 {
-    QList<Track> list;
-    list.reserve(m_tracks.size());
-    for (qsizetype row = 0; row < m_tracks.size(); ++row)
-        list.append(track(row));
-    return list;
+    if (!m_trackCopy) {
+        QList<Track> list;
+        list.reserve(m_tracks.size());
+        for (qsizetype row = 0; row < m_tracks.size(); ++row)
+            list.append(track(row));
+        m_trackCopy = std::move(list);
+    }
+    return *m_trackCopy;
 }
 
 TileID BrowsingModel::tileAt(qsizetype row) const

@@ -35,7 +35,8 @@ public:
     {
         return m_tracks.at(m_reversed ? m_tracks.size() - 1 - row : row);
     }
-    // The tracks in the order shown, as a list of their own.
+    // The tracks in the order shown, as a list of their own: made when first
+    // asked for (an action on a track), then shared until the tracks change.
     [[nodiscard]] QList<Track> tracks() const;
     [[nodiscard]] qsizetype count() const { return m_holdsAlbums ? m_albums.size() : m_tracks.size(); }
     [[nodiscard]] TileID tileAt(qsizetype row) const;
@@ -52,6 +53,7 @@ private:
     QList<Album> m_albums;
     TrackList m_tracks;
     bool m_reversed = false;
+    mutable std::optional<QList<Track>> m_trackCopy;
 };
 
 } // namespace lyrio
