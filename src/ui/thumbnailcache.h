@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -74,6 +75,7 @@ private:
     QHash<Key, Pending> m_pending;
     QSet<Key> m_failed;
     QThreadPool m_pool;
+    QTimer m_settle;
 };
 
 } // namespace lyrio
