@@ -310,9 +310,11 @@ void AlbumGridView::paintItem(QPainter& painter, qsizetype row, const QRectF& fr
                      QSizeF(badgeSymbol + 2, badgeSymbol + 2), Qt::white);
     }
     for (const Line& line : lines()) {
+        const QRectF rect(frame.left(), frame.top() + line.top, frame.width(), QFontMetricsF(line.font).height());
+        if (!exposed().intersects(rect.toAlignedRect()))
+            continue;
         painter.setFont(line.font);
         painter.setPen(line.muted ? colours.muted : colours.foreground);
-        const QRectF rect(frame.left(), frame.top() + line.top, frame.width(), QFontMetricsF(line.font).height());
         const QString text = QFontMetricsF(line.font).elidedText(lineText(row, line.field), Qt::ElideRight, s);
         painter.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, text);
     }

@@ -340,10 +340,11 @@ void BrowsingView::paintEvent(QPaintEvent* event)
     const int offset = verticalOffset();
     painter.translate(0, -offset);
     const QRectF exposed = QRectF(event->rect()).translated(0, offset);
+    m_exposed = event->region().translated(0, offset);
     const auto [first, last] = rowsIn(exposed);
     for (qsizetype row = first; row < last; ++row) {
         const QRectF frame = itemFrame(row);
-        if (frame.intersects(exposed))
+        if (m_exposed.intersects(frame.toAlignedRect()))
             paintItem(painter, row, frame);
     }
     const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));

@@ -115,6 +115,9 @@ protected:
     // Shows the model; subclasses call it once their layout can answer.
     void attachModel();
     [[nodiscard]] QImage thumbnail(const ArtworkRef& art, double size) const;
+    // What the paint under way redraws, in content points; items may skip
+    // their parts outside it (arriving thumbnails redraw only the covers).
+    [[nodiscard]] const QRegion& exposed() const { return m_exposed; }
     // Tracks a rename may have emptied the open album of: closes it then.
     void closeAlbumIfGone();
     void selectTrack(qsizetype row);
@@ -162,6 +165,7 @@ private:
     ThumbnailCache* m_thumbnails = nullptr;
     QMetaObject::Connection m_thumbnailsReady;
     QTimer* m_coverFrame = nullptr;
+    QRegion m_exposed;
     QPointer<QWidget> m_header;
     std::unique_ptr<RenameStarter> m_starter;
     NameEditor* m_editor = nullptr;
