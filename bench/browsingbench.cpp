@@ -3,7 +3,10 @@
 // track list (100,000 tracks) while scrolling, one search keystroke through
 // to the repainted list, and the memory a scroll through 10,000 distinct
 // covers leaves behind.
+#include "audiolibrary.h"
+
 #include "library/player.h"
+#include "media/trackartwork.h"
 #include "model/artwork.h"
 #include "online/artworklibrary.h"
 #include "platform/memorysettingsstore.h"
@@ -144,6 +147,79 @@ struct Window {
     std::unique_ptr<BrowsingRegion> region;
 };
 
+// The bytes of a JPEG file with a comment segment naming `id` right after
+// its start marker: the same picture, but a file and digest of its own.
+QByteArray distinctJpeg(const QByteArray& jpeg, int id)
+{
+    const QByteArray text = "cover " + QByteArray::number(id);
+    QByteArray segment("\xFF\xFE", 2);
+    segment.append(char((text.size() + 2) >> 8));
+    segment.append(char((text.size() + 2) & 0xFF));
+    segment.append(text);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// 10,000 albums, each with a 1000 × 1000 cover of its own, held as tag
+// reading holds embedded pictures: artwork backed by a file of the
+// content-addressed artwork cache, read back whenever it is decoded.
+QList<Track> distinctCoverLibrary(int albums)
+{
+    QList<QByteArray> pictures;
+    for (int i = 0; i < 16; ++i)
+        pictures.append(jpegBytes(1000, i));
+    QList<Track> tracks;
+    tracks.reserve(albums);
+    for (int a = 0; a < albums; ++a) {
+        const ArtworkRef art = trackArtwork(distinctJpeg(pictures.at(a % pictures.size()), a));
+        tracks.append(Track(QUrl::fromLocalFile(QStringLiteral("/music/%1/1.mp3").arg(a)),
+                            QStringLiteral("Song of %1").arg(a), QStringLiteral("Artist %1").arg(a % 997),
+                            QStringLiteral("Album %1 %2").arg(QChar(u'A' + a % 26)).arg(a), 200, art));
+    }
+    return tracks;
+}
+
+// Resident memory after scrolling through all 10,000 albums with distinct
+// 1000 × 1000 covers, above the same window with an empty library; both
+// measured once the decoding threads have finished. Registered first: the
+// thumbnail cache is the process's, and the other benchmarks fill it.
+void BM_AlbumGridMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        long empty = 0;
+        {
+            Window blank({}, false, true);
+            blank.paint();
+            ThumbnailCache::shared().waitForDone();
+            empty = residentKilobytes();
+        }
+        Window window(distinctCoverLibrary(10'000), false, true);
+        window.paint();
+        ThumbnailCache::shared().waitForDone();
+        QApplication::processEvents();
+        const long shown = residentKilobytes();
+        QScrollBar* bar = window.view().verticalScrollBar();
+        QElapsedTimer timer;
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + window.view().viewport()->height() / 2);
+            window.paint();
+            // Give the decoder a moment per screen, as a reader scrolling
+            // through would.
+            timer.start();
+            while (timer.elapsed() < 15)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        const long scrolled = residentKilobytes();
+        ThumbnailCache::shared().waitForDone();
+        QApplication::processEvents();
+        const long after = residentKilobytes();
+        state.counters["firstScreenMB"] = double(shown - empty) / 1024;
+        state.counters["scrolledMB"] = double(scrolled - empty) / 1024;
+        state.counters["aboveEmptyMB"] = double(after - empty) / 1024;
+        state.counters["thumbnailMB"] = double(ThumbnailCache::shared().cachedBytes()) / (1024 * 1024);
+    }
+}
+BENCHMARK(BM_AlbumGridMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
 void albumGridFrames(benchmark::State& state, bool cached)
 {
     Window window(library(10'000, 1, true), false, true);
@@ -162,9 +238,11 @@ void albumGridFrames(benchmark::State& state, bool cached)
         const double start = threadSeconds();
         window.step();
         window.paint();
-        state.SetIterationTime(threadSeconds() - start);
+        // The thumbnails delivered meanwhile and the repaints they ask for
+        // are the main thread's work of the frame as well.
         if (!cached)
             QApplication::processEvents();
+        state.SetIterationTime(threadSeconds() - start);
     }
     cache.waitForDone();
 }
@@ -194,60 +272,39 @@ void BM_TrackListScroll(benchmark::State& state)
 BENCHMARK(BM_TrackListScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // One keystroke of a search in the track list: the player's listing, the
-// view's rows and letters, and the repaint.
+// view's rows and letters, and the repaint; the main thread's CPU time (the
+// wall time beside it includes waits for a core on a busy machine).
 void BM_SearchKeystrokeTrackList(benchmark::State& state)
 {
     Window window(library(10'000, 10, false), true, false);
     const QString queries[] = {QStringLiteral("so"), QStringLiteral("son"), QStringLiteral("song 3"),
                                QStringLiteral("song")};
     int i = 0;
+    double wall = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double start = threadSeconds();
         window.player.setQuery(queries[i++ % 4]);
         window.region->flush();
         window.paint();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        // The view's delayed layout and any other posted work of the
+        // keystroke run before the next one.
+        QApplication::processEvents();
+        state.SetIterationTime(threadSeconds() - start);
+        wall += double(timer.nsecsElapsed()) / 1e6;
     }
+    state.counters["wall_ms"] = wall / double(state.iterations());
 }
 BENCHMARK(BM_SearchKeystrokeTrackList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-
-// Resident memory after scrolling through all 10,000 albums with distinct
-// 1000 × 1000 covers, above the same window with an empty library.
-void BM_AlbumGridMemory(benchmark::State& state)
-{
-    for (auto _ : state) {
-        long empty = 0;
-        {
-            Window blank({}, false, true);
-            blank.paint();
-            empty = residentKilobytes();
-        }
-        Window window(library(10'000, 1, true), false, true);
-        QScrollBar* bar = window.view().verticalScrollBar();
-        QElapsedTimer timer;
-        while (bar->value() < bar->maximum()) {
-            bar->setValue(bar->value() + window.view().viewport()->height() / 2);
-            window.paint();
-            // Give the decoder a moment per screen, as a reader scrolling
-            // through would.
-            timer.start();
-            while (timer.elapsed() < 15)
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        ThumbnailCache::shared().waitForDone();
-        const long after = residentKilobytes();
-        state.counters["aboveEmptyMB"] = double(after - empty) / 1024;
-        state.counters["thumbnailMB"] = double(ThumbnailCache::shared().cachedBytes()) / (1024 * 1024);
-    }
-}
-BENCHMARK(BM_AlbumGridMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The artwork cache files go to a temporary home.
+    bench::isolateHome();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,14 +1,29 @@
 // One visualiser frame painted into an image the size of the canvas, as the
-// window's backing store receives it: full screen and the bar's thumbnail.
+// window's backing store receives it: full screen and the bar's thumbnail;
+// and one frame of the playback bar's thumbnail as the window paints it
+// (rounded corners, the widget's own repaint), in the process's CPU time,
+// since the painting engine may hand fills to other threads.
+#include "library/player.h"
+#include "platform/memorysettingsstore.h"
 #include "ui/audiovisualizer.h"
+#include "ui/visualizerthumbnail.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
+
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 void paintFrames(benchmark::State& state, QSize size)
 {
@@ -36,12 +51,33 @@ void BM_ThumbnailFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ThumbnailFrame)->Unit(benchmark::kMicrosecond);
 
+void BM_ThumbnailWidgetFrame(benchmark::State& state)
+{
+    lyrio::MemorySettingsStore defaults;
+    lyrio::Player player(QUrl::fromLocalFile(QStringLiteral("/managed")), defaults);
+    // Playing: the bars stand at their full height.
+    player.setPlaying(true);
+    lyrio::VisualizerThumbnail thumbnail(player);
+    thumbnail.show();
+    QApplication::processEvents();
+    lyrio::AudioVisualizer& visualizer = *thumbnail.visualizer();
+    double now = lyrio::upTime();
+    for (auto _ : state) {
+        const double start = processSeconds();
+        now += 1.0 / 30;
+        visualizer.tick(now);
+        visualizer.repaint();
+        state.SetIterationTime(processSeconds() - start);
+    }
+}
+BENCHMARK(BM_ThumbnailWidgetFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

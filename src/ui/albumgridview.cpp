@@ -74,7 +74,7 @@ void AlbumGridView::reload()
     if (m_state.displaysAlbums())
         items().setAlbums(m_state.player().albums());
     else
-        items().setTracks(m_state.browsedTracks());
+        items().setTracks(m_state.browsedTrackList());
     relayout();
 }
 
@@ -170,7 +170,7 @@ QString AlbumGridView::lineText(qsizetype row, NameField field) const
         const AlbumID& id = items().albums().at(row).id;
         return field == NameField::artist ? id.artist() : id.name();
     }
-    return m_state.player().name(field, items().tracks().at(row));
+    return m_state.player().name(field, items().track(row));
 }
 
 QRectF AlbumGridView::nameRect(qsizetype row, NameField field) const
@@ -220,7 +220,7 @@ void AlbumGridView::tileDoubleClicked(qsizetype row)
         m_state.setSelectedAlbum(items().albums().at(row).id);
         return;
     }
-    m_state.player().activateTrack(items().tracks().at(row), actionTracks());
+    m_state.player().activateTrack(items().track(row), actionTracks());
 }
 
 void AlbumGridView::nameSelect(qsizetype row)
@@ -236,7 +236,7 @@ void AlbumGridView::namePlay(qsizetype row)
     if (items().holdsAlbums())
         m_state.setSelectedAlbum(items().albums().at(row).id);
     else
-        m_state.player().activateTrack(items().tracks().at(row), actionTracks());
+        m_state.player().activateTrack(items().track(row), actionTracks());
 }
 
 void AlbumGridView::nameSave(qsizetype row, NameField field, const QString& text)
@@ -247,7 +247,7 @@ void AlbumGridView::nameSave(qsizetype row, NameField field, const QString& text
         player.rename(NameField::album, items().albums().at(row).tracks.first(), text);
         return;
     }
-    player.rename(field, items().tracks().at(row), text);
+    player.rename(field, items().track(row), text);
     closeAlbumIfGone();
 }
 
@@ -269,7 +269,7 @@ std::optional<ArtworkTarget> AlbumGridView::coverTarget(qsizetype row) const
 {
     if (items().holdsAlbums())
         return ArtworkTarget::album(items().albums().at(row).id);
-    return ArtworkTarget::track(items().tracks().at(row).id());
+    return ArtworkTarget::track(items().track(row).id());
 }
 
 void AlbumGridView::fillMenu(QMenu& menu, qsizetype row)
@@ -278,7 +278,7 @@ void AlbumGridView::fillMenu(QMenu& menu, qsizetype row)
         if (m_actions.fillAlbumMenu)
             m_actions.fillAlbumMenu(menu, items().albums().at(row));
     } else if (m_actions.fillTrackMenu) {
-        m_actions.fillTrackMenu(menu, items().tracks().at(row), actionTracks());
+        m_actions.fillTrackMenu(menu, items().track(row), actionTracks());
     }
 }
 
@@ -294,7 +294,7 @@ void AlbumGridView::paintItem(QPainter& painter, qsizetype row, const QRectF& fr
         const Album& album = items().albums().at(row);
         art = albumArt(m_artwork, album.id, album.tracks);
     } else {
-        track = items().tracks().at(row);
+        track = items().track(row);
         art = m_artwork.trackArt(track, player.displayAlbumID(*track));
     }
     coverlook::paint(painter, cover, thumbnail(art, s));
@@ -318,9 +318,11 @@ void AlbumGridView::paintItem(QPainter& painter, qsizetype row, const QRectF& fr
                      QSizeF(badgeSymbol + 2, badgeSymbol + 2), Qt::white);
     }
     for (const Line& line : lines()) {
+        const QRectF rect(frame.left(), frame.top() + line.top, frame.width(), QFontMetricsF(line.font).height());
+        if (!exposed().intersects(rect.toAlignedRect()))
+            continue;
         painter.setFont(line.font);
         painter.setPen(line.muted ? colours.muted : colours.foreground);
-        const QRectF rect(frame.left(), frame.top() + line.top, frame.width(), QFontMetricsF(line.font).height());
         const QString text = QFontMetricsF(line.font).elidedText(lineText(row, line.field), Qt::ElideRight, s);
         painter.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, text);
     }

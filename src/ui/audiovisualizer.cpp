@@ -149,6 +149,7 @@ void AudioVisualizer::setCornerRadius(qreal radius, const QColor& surround)
 {
     m_cornerRadius = radius;
     m_surround = surround;
+    m_overlay = QImage();
     update();
 }
 
@@ -193,20 +194,38 @@ void AudioVisualizer::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF canvas(rect());
-    if (m_cornerRadius > 0) {
-        painter.fillRect(canvas, m_surround);
-        QPainterPath clip;
-        clip.addRoundedRect(canvas, m_cornerRadius, m_cornerRadius);
-        painter.setClipPath(clip);
-    }
     m_painter.paint(painter, canvas.size(), m_paintedTime, m_paintedPlaying);
-    if (m_cornerRadius > 0) {
-        painter.setClipping(false);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(canvas.adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius - 0.5, m_cornerRadius - 0.5);
-    }
+    if (m_cornerRadius > 0)
+        painter.drawImage(canvas, frameOverlay());
+}
+
+const QImage& AudioVisualizer::frameOverlay()
+{
+    // The corners are covered afterwards rather than clipped away, and the
+    // outline is drawn once: a rounded clip, or a stroke around the whole
+    // picture, cuts each fill into so many short spans that the painting
+    // engine hands them out to other threads, waking them 30 times a second
+    // for a 74-point picture. The overlay covers what the antialiased clip
+    // would have left out and holds the outline over the picture.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_overlay.size() == pixels && m_overlay.devicePixelRatio() == ratio)
+        return m_overlay;
+    m_overlay = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_overlay.setDevicePixelRatio(ratio);
+    m_overlay.fill(Qt::transparent);
+    QPainter painter(&m_overlay);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF canvas(rect());
+    QPainterPath corners;
+    corners.setFillRule(Qt::OddEvenFill);
+    corners.addRect(canvas);
+    corners.addRoundedRect(canvas, m_cornerRadius, m_cornerRadius);
+    painter.fillPath(corners, m_surround);
+    painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(canvas.adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius - 0.5, m_cornerRadius - 0.5);
+    return m_overlay;
 }
 
 } // namespace lyrio

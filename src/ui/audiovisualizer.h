@@ -58,6 +58,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    [[nodiscard]] const QImage& frameOverlay();
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -69,6 +70,9 @@ private:
     VisualizerPainter m_painter;
     qreal m_cornerRadius = 0;
     QColor m_surround;
+    // The surround outside the rounded corners and the outline, at the
+    // widget's size in device pixels.
+    QImage m_overlay;
     double m_paintedTime = -1;
     bool m_paintedPlaying = false;
 };

@@ -2,6 +2,8 @@
 
 #include "library/player.h"
 
+#include <numeric>
+
 namespace lyrio {
 
 BrowsingModel::BrowsingModel(Player& player, QObject* parent)
@@ -15,24 +17,47 @@ void BrowsingModel::setAlbums(QList<Album> albums)
     beginResetModel();
     m_holdsAlbums = true;
     m_albums = std::move(albums);
-    m_tracks.clear();
+    m_tracks = {};
+    m_reversed = false;
+    m_trackCopy.reset();
     endResetModel();
 }
 
-void BrowsingModel::setTracks(QList<Track> tracks)
+void BrowsingModel::setTracks(TrackList tracks, bool reversed)
 {
     beginResetModel();
     m_holdsAlbums = false;
     m_tracks = std::move(tracks);
+    m_reversed = reversed;
+    m_trackCopy.reset();
     m_albums.clear();
     endResetModel();
+}
+
+void BrowsingModel::setTracks(QList<Track> tracks, bool reversed)
+{
+    QList<int> positions(tracks.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    setTracks(TrackList(std::move(tracks), std::move(positions)), reversed);
+}
+
+QList<Track> BrowsingModel::tracks() const
+{
+    if (!m_trackCopy) {
+        QList<Track> list;
+        list.reserve(m_tracks.size());
+        for (qsizetype row = 0; row < m_tracks.size(); ++row)
+            list.append(track(row));
+        m_trackCopy = std::move(list);
+    }
+    return *m_trackCopy;
 }
 
 TileID BrowsingModel::tileAt(qsizetype row) const
 {
     if (m_holdsAlbums)
         return m_albums.at(row).id;
-    return m_tracks.at(row).id();
+    return track(row).id();
 }
 
 std::optional<qsizetype> BrowsingModel::rowOf(const TileID& tile) const
@@ -68,7 +93,7 @@ QVariant BrowsingModel::data(const QModelIndex& index, int role) const
             return {};
         }
     }
-    const Track& track = m_tracks.at(index.row());
+    const Track& track = this->track(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:

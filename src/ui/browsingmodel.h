@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/album.h"
+#include "library/tracklist.h"
 #include "model/track.h"
 #include "ui/tileid.h"
 
@@ -23,11 +24,20 @@ public:
     explicit BrowsingModel(Player& player, QObject* parent = nullptr);
 
     void setAlbums(QList<Album> albums);
-    void setTracks(QList<Track> tracks);
+    // Shows `tracks`, last first when `reversed`. The listing is shared, not
+    // copied: a search keystroke over 100,000 tracks touches none of them.
+    void setTracks(TrackList tracks, bool reversed = false);
+    void setTracks(QList<Track> tracks, bool reversed = false);
 
     [[nodiscard]] bool holdsAlbums() const { return m_holdsAlbums; }
     [[nodiscard]] const QList<Album>& albums() const { return m_albums; }
-    [[nodiscard]] const QList<Track>& tracks() const { return m_tracks; }
+    [[nodiscard]] const Track& track(qsizetype row) const
+    {
+        return m_tracks.at(m_reversed ? m_tracks.size() - 1 - row : row);
+    }
+    // The tracks in the order shown, as a list of their own: made when first
+    // asked for (an action on a track), then shared until the tracks change.
+    [[nodiscard]] QList<Track> tracks() const;
     [[nodiscard]] qsizetype count() const { return m_holdsAlbums ? m_albums.size() : m_tracks.size(); }
     [[nodiscard]] TileID tileAt(qsizetype row) const;
     // The row of a tile, or none.
@@ -41,7 +51,9 @@ private:
     Player& m_player;
     bool m_holdsAlbums = false;
     QList<Album> m_albums;
-    QList<Track> m_tracks;
+    TrackList m_tracks;
+    bool m_reversed = false;
+    mutable std::optional<QList<Track>> m_trackCopy;
 };
 
 } // namespace lyrio

@@ -139,11 +139,11 @@ void BrowsingRegion::updateLetters()
     } else if (m_state.displaysAlbums() && m_state.showTrackList()) {
         const bool byTitle = m_state.listSort() == TrackSort::title;
         keyOf = [&, byTitle](qsizetype i) {
-            const Track& track = items.tracks().at(i);
+            const Track& track = items.track(i);
             return byTitle ? player.name(NameField::title, track) : key(albumSort, player.displayAlbumID(track));
         };
     } else {
-        keyOf = [&](qsizetype i) { return player.sortKey(items.tracks().at(i)); };
+        keyOf = [&](qsizetype i) { return player.sortKey(items.track(i)); };
     }
     QSet<QString> available;
     for (const auto& [letter, row] : firstByLetter(items.count(), keyOf)) {

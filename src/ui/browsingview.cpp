@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -37,6 +38,8 @@ constexpr int scrollStep = 40;
 constexpr int autoScrollTickMs = 25;
 constexpr double autoScrollMinimum = 2;
 constexpr double autoScrollMaximum = 40;
+// Thumbnails arriving within one frame share one repaint of the covers.
+constexpr int coverFrameMs = 16;
 
 } // namespace
 
@@ -74,6 +77,39 @@ BrowsingView::BrowsingView(LibraryState& state, ArtworkLibrary& artwork, Browsin
     connect(&state.player(), &Player::playingChanged, viewport(), qOverload<>(&QWidget::update));
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ++m_generation; });
     installBrowsingAccessibility();
+    m_coverFrame = new QTimer(this);
+    m_coverFrame->setSingleShot(true);
+    m_coverFrame->setInterval(coverFrameMs);
+    connect(m_coverFrame, &QTimer::timeout, this, &BrowsingView::repaintCovers);
+    setThumbnailCache(nullptr);
+}
+
+void BrowsingView::setThumbnailCache(ThumbnailCache* cache)
+{
+    m_thumbnails = cache;
+    disconnect(m_thumbnailsReady);
+    m_thumbnailsReady = connect(&thumbnails(), &ThumbnailCache::ready, m_coverFrame, [this] {
+        if (!m_coverFrame->isActive())
+            m_coverFrame->start();
+    });
+}
+
+ThumbnailCache& BrowsingView::thumbnails() const
+{
+    return m_thumbnails ? *m_thumbnails : ThumbnailCache::shared();
+}
+
+void BrowsingView::repaintCovers()
+{
+    // Only the covers on screen can show what arrived; their names stay.
+    if (!model())
+        return;
+    const int offset = verticalOffset();
+    const auto [first, last] = rowsIn(QRectF(0, offset, viewport()->width(), viewport()->height()));
+    QRegion covers;
+    for (qsizetype row = first; row < last; ++row)
+        covers += coverRect(row).translated(0, -offset).toAlignedRect();
+    viewport()->update(covers);
 }
 
 void BrowsingView::attachModel()
@@ -247,7 +283,7 @@ std::optional<qsizetype> BrowsingView::itemAt(const QPoint& viewportPoint) const
 
 void BrowsingView::selectTrack(qsizetype row)
 {
-    const Track& track = m_model->tracks().at(row);
+    const Track& track = m_model->track(row);
     m_state.setSelectedTiles({TileID(track.id())});
     m_state.player().select(track, actionTracks());
 }
@@ -267,8 +303,7 @@ void BrowsingView::closeAlbumIfGone()
 
 QImage BrowsingView::thumbnail(const ArtworkRef& art, double size) const
 {
-    ThumbnailCache& cache = m_thumbnails ? *m_thumbnails : ThumbnailCache::shared();
-    return cache.thumbnail(art, coverlook::thumbnailPixels(size));
+    return thumbnails().thumbnail(art, coverlook::thumbnailPixels(size));
 }
 
 QRect BrowsingView::visualRect(const QModelIndex& index) const
@@ -331,7 +366,7 @@ void BrowsingView::scrollContentsBy(int dx, int dy)
     if (m_editor)
         m_editor->move(m_editor->pos() + QPoint(0, dy));
     // Tiles that scrolled away before their thumbnail was made cost nothing.
-    (m_thumbnails ? *m_thumbnails : ThumbnailCache::shared()).keepOnlyRecent();
+    thumbnails().keepOnlyRecent();
 }
 
 void BrowsingView::paintEvent(QPaintEvent* event)
@@ -344,10 +379,11 @@ void BrowsingView::paintEvent(QPaintEvent* event)
     const int offset = verticalOffset();
     painter.translate(0, -offset);
     const QRectF exposed = QRectF(event->rect()).translated(0, offset);
+    m_exposed = event->region().translated(0, offset);
     const auto [first, last] = rowsIn(exposed);
     for (qsizetype row = first; row < last; ++row) {
         const QRectF frame = itemFrame(row);
-        if (frame.intersects(exposed))
+        if (m_exposed.intersects(frame.toAlignedRect()))
             paintItem(painter, row, frame);
     }
     const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));

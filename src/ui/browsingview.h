@@ -66,7 +66,7 @@ public:
     // The list handed to the player for a track's actions.
     [[nodiscard]] virtual QList<Track> actionTracks() const;
 
-    void setThumbnailCache(ThumbnailCache* cache) { m_thumbnails = cache; }
+    void setThumbnailCache(ThumbnailCache* cache);
     void setRenameDelay(std::unique_ptr<DelayedCall> delay);
     // The inline editor open now, or null.
     [[nodiscard]] NameEditor* nameEditor() const { return m_editor; }
@@ -142,6 +142,9 @@ protected:
     // Shows the model; subclasses call it once their layout can answer.
     void attachModel();
     [[nodiscard]] QImage thumbnail(const ArtworkRef& art, double size) const;
+    // What the paint under way redraws, in content points; items may skip
+    // their parts outside it (arriving thumbnails redraw only the covers).
+    [[nodiscard]] const QRegion& exposed() const { return m_exposed; }
     // Tracks a rename may have emptied the open album of: closes it then.
     void closeAlbumIfGone();
     void selectTrack(qsizetype row);
@@ -192,9 +195,14 @@ private:
     bool navigate(int key);
     void followMarquee(const QPointF& viewportPoint);
     void autoScroll();
+    [[nodiscard]] ThumbnailCache& thumbnails() const;
+    void repaintCovers();
 
     BrowsingModel* m_model = nullptr;
     ThumbnailCache* m_thumbnails = nullptr;
+    QMetaObject::Connection m_thumbnailsReady;
+    QTimer* m_coverFrame = nullptr;
+    QRegion m_exposed;
     QPointer<QWidget> m_header;
     std::unique_ptr<RenameStarter> m_starter;
     NameEditor* m_editor = nullptr;

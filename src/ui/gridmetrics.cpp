@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace lyrio {
@@ -41,8 +42,28 @@ double lastRowShift(qsizetype position, qsizetype count, const GridMetrics& metr
     return (metrics.columnWidth + GridMetrics::columnGap) * double(metrics.columns - rest) / 2;
 }
 
+namespace {
+
+// Most keys start with a plain ASCII character that no mark follows:
+// folding leaves it as it is, bar its case. Lists of 100,000 tracks ask for
+// the letter of every row, so these skip the normalisation. 0 for the rest.
+char16_t plainLetter(const QString& key)
+{
+    qsizetype start = 0;
+    while (start < key.size() && key.at(start).isSpace())
+        ++start;
+    if (start == key.size() || key.at(start).unicode() >= 0x80
+        || (start + 1 < key.size() && key.at(start + 1).unicode() >= 0x80))
+        return 0;
+    return key.at(start).toUpper().unicode();
+}
+
+} // namespace
+
 QString indexLetter(const QString& key)
 {
+    if (const char16_t plain = plainLetter(key))
+        return QString(QChar(plain));
     // Only the start of the key matters; folding it all would cost a whole
     // pass over long names for every item.
     const QString folded = foldForSearch(key.trimmed().left(8)).trimmed();
@@ -70,9 +91,19 @@ std::vector<std::pair<QString, qsizetype>> firstByLetter(qsizetype count, const 
     QSet<QString> seen;
     int lettersSeen = 0;
     const QStringList& alphabet = indexAlphabet();
+    // The plain letters already recorded, so that the rows after the first
+    // of each cost no text of their own.
+    std::array<bool, 0x80> seenPlain{};
     for (qsizetype i = 0; i < count && lettersSeen < alphabet.size(); ++i) {
-        QString letter = indexLetter(key(i));
-        if (seen.contains(letter))
+        const QString rowKey = key(i);
+        const char16_t plain = plainLetter(rowKey);
+        if (plain && seenPlain[plain])
+            continue;
+        QString letter = plain ? QString(QChar(plain)) : indexLetter(rowKey);
+        const bool known = seen.contains(letter);
+        if (letter.size() == 1 && letter.at(0).unicode() < 0x80)
+            seenPlain[letter.at(0).unicode()] = true;
+        if (known)
             continue;
         seen.insert(letter);
         if (alphabet.contains(letter))

@@ -186,15 +186,23 @@ void LibraryState::setConfirmRecovery(bool confirm)
 
 QList<Track> LibraryState::browsedTracks() const
 {
+    return browsedTrackList().toList();
+}
+
+TrackList LibraryState::browsedTrackList() const
+{
     const TrackList& tracks = m_player.tracks();
     if (!m_selectedAlbum)
-        return tracks.toList();
+        return tracks;
     QList<Track> browsed;
+    QList<int> positions;
     for (const Track& track : tracks) {
-        if (m_player.displayAlbumID(track) == *m_selectedAlbum)
+        if (m_player.displayAlbumID(track) == *m_selectedAlbum) {
+            positions.append(int(browsed.size()));
             browsed.append(track);
+        }
     }
-    return browsed;
+    return {std::move(browsed), std::move(positions)};
 }
 
 QList<Track> LibraryState::albumListTracks(const QList<Album>& albums) const

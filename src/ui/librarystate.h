@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/names.h"
+#include "library/tracklist.h"
 #include "model/album.h"
 #include "model/albumid.h"
 #include "model/sortkeys.h"
@@ -97,6 +98,8 @@ public:
     [[nodiscard]] bool displaysAlbums() const { return m_showAlbums && !m_selectedAlbum; }
     // The Player's visible tracks, narrowed to the open album's.
     [[nodiscard]] QList<Track> browsedTracks() const;
+    // The same, sharing the Player's listing where no album is open.
+    [[nodiscard]] TrackList browsedTrackList() const;
     // The tracks of `albums`, album after album, sorted by display title when
     // albumListSortByTrackName (stable).
     [[nodiscard]] QList<Track> albumListTracks(const QList<Album>& albums) const;

@@ -7,12 +7,18 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace lyrio {
 
 namespace {
 
 // Images the failed set remembers before it starts over.
 constexpr qsizetype failedLimit = 4096;
+// How long the decoder stays idle before its freed memory goes back.
+constexpr int settleMs = 2000;
 
 } // namespace
 
@@ -22,6 +28,9 @@ ThumbnailCache::ThumbnailCache(qint64 maximumBytes, QObject* parent)
 {
     // One decoder leaves the other core to the window.
     m_pool.setMaxThreadCount(1);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, &ThumbnailCache::releaseFreedMemory);
 }
 
 ThumbnailCache::~ThumbnailCache()
@@ -94,7 +103,22 @@ void ThumbnailCache::finished(const Key& key, const QImage& image)
     } else {
         m_cache.insert(key, new QImage(image), std::max<qint64>(image.sizeInBytes(), 1));
     }
+    if (m_pending.isEmpty())
+        m_settle.start();
     Q_EMIT ready();
+}
+
+void ThumbnailCache::releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    // Thumbnails are made on the decoder's thread, in its own heap, and the
+    // ones the cache drops are freed into it; the allocator keeps such memory
+    // for reuse, 20 MB or more after a scroll through a large library. Once
+    // the decoder has had nothing to do for a while, it hands the memory
+    // back, off the main thread. (Not at every pause: memory handed back
+    // costs page faults when it is taken again.)
+    m_pool.start([] { malloc_trim(0); });
+#endif
 }
 
 void ThumbnailCache::keepOnlyRecent()
@@ -110,6 +134,12 @@ void ThumbnailCache::waitForDone()
 {
     m_pool.waitForDone();
     QCoreApplication::sendPostedEvents();
+    // Settles at once what would settle after a while.
+    if (m_settle.isActive()) {
+        m_settle.stop();
+        releaseFreedMemory();
+        m_pool.waitForDone();
+    }
 }
 
 QImage ThumbnailCache::decode(const QByteArray& bytes, int pixels)

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -68,11 +69,13 @@ private:
     };
 
     void finished(const Key& key, const QImage& image);
+    void releaseFreedMemory();
 
     QCache<Key, QImage> m_cache;
     QHash<Key, Pending> m_pending;
     QSet<Key> m_failed;
     QThreadPool m_pool;
+    QTimer m_settle;
 };
 
 } // namespace lyrio

@@ -42,11 +42,10 @@ TrackListView::TrackListView(LibraryState& state, ArtworkLibrary& artwork, Brows
 
 void TrackListView::reload()
 {
-    QList<Track> tracks
-        = m_state.displaysAlbums() ? m_state.albumListTracks(m_state.player().albums()) : m_state.browsedTracks();
-    if (m_state.listDescending())
-        std::reverse(tracks.begin(), tracks.end());
-    items().setTracks(std::move(tracks));
+    if (m_state.displaysAlbums())
+        items().setTracks(m_state.albumListTracks(m_state.player().albums()), m_state.listDescending());
+    else
+        items().setTracks(m_state.browsedTrackList(), m_state.listDescending());
     updateGeometries();
     viewport()->update();
 }
@@ -141,18 +140,18 @@ void TrackListView::tileClicked(qsizetype row)
 void TrackListView::tileDoubleClicked(qsizetype row)
 {
     m_state.requestRenameEnd();
-    m_state.player().activateTrack(items().tracks().at(row), actionTracks());
+    m_state.player().activateTrack(items().track(row), actionTracks());
 }
 
 void TrackListView::nameSave(qsizetype row, NameField field, const QString& text)
 {
-    m_state.player().rename(field, items().tracks().at(row), text);
+    m_state.player().rename(field, items().track(row), text);
     closeAlbumIfGone();
 }
 
 QString TrackListView::nameValue(qsizetype row, NameField field) const
 {
-    return m_state.player().name(field, items().tracks().at(row));
+    return m_state.player().name(field, items().track(row));
 }
 
 QFont TrackListView::nameFont(NameField field) const
@@ -163,14 +162,14 @@ QFont TrackListView::nameFont(NameField field) const
 void TrackListView::fillMenu(QMenu& menu, qsizetype row)
 {
     if (m_actions.fillTrackMenu)
-        m_actions.fillTrackMenu(menu, items().tracks().at(row), actionTracks());
+        m_actions.fillTrackMenu(menu, items().track(row), actionTracks());
 }
 
 void TrackListView::paintItem(QPainter& painter, qsizetype row, const QRectF& frame)
 {
     using namespace listmetrics;
     const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));
-    const Track& track = items().tracks().at(row);
+    const Track& track = items().track(row);
     const bool selected = m_state.selectedTiles().contains(TileID(track.id()));
     QColor fill = selected ? colours.accent : colours.foreground;
     fill.setAlphaF(float(selected ? selectedOpacity : rowOpacity));

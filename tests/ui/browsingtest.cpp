@@ -3,10 +3,12 @@
 #include "ui/albumgridview.h"
 #include "ui/alphabetindex.h"
 #include "ui/browsingmodel.h"
+#include "ui/thumbnailcache.h"
 #include "ui/tracklistheader.h"
 #include "ui/tracklistview.h"
 #include "waitfor.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScrollBar>
@@ -46,6 +48,46 @@ TEST_F(BrowsingTest, FourModesShowTheirItems)
     EXPECT_EQ(state->selectedAlbum()->name(), QStringLiteral("A Album"));
     EXPECT_EQ(view().items().count(), 2);
     EXPECT_NE(view().header(), nullptr);
+}
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(BrowsingTest, CoversRepaintOnceTheirThumbnailsArrive)
+{
+    QImage picture(300, 300, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QList<Track> library;
+    for (int a = 0; a < 3; ++a) {
+        library.append(Track(QUrl::fromLocalFile(QStringLiteral("/music/%1.mp3").arg(a)), QStringLiteral("Song"),
+                             QStringLiteral("Artist"), QStringLiteral("Album %1").arg(a), 60,
+                             makeArtwork(png + QByteArray::number(a))));
+    }
+    player().setLibrary(library);
+    show();
+    ThumbnailCache cache;
+    view().setThumbnailCache(&cache);
+    PaintCounter counter;
+    viewport()->installEventFilter(&counter);
+    viewport()->repaint(); // asks for the thumbnails
+    cache.waitForDone();
+    counter.paints = 0;
+    // Nothing but the arrival asks for this repaint.
+    ASSERT_TRUE(waitFor([&] { return counter.paints > 0; }));
+    EXPECT_GT(cache.cachedBytes(), 0);
+    EXPECT_LE(counter.paints, 3);
 }
 
 TEST_F(BrowsingTest, AShortDragOnEmptySpaceIsAClick)

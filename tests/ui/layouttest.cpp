@@ -110,6 +110,22 @@ TEST(LetterTargets, FoldCaseDiacriticsAndSpace)
     EXPECT_EQ(targets.size(), 4u);
 }
 
+TEST(LetterTargets, LetterOfAKey)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("xylophone"), QStringLiteral("X")},
+        {QStringLiteral("\u00A0\tzed"), QStringLiteral("Z")},             // any white space is trimmed
+        {QStringLiteral("e\u0301cole"), QStringLiteral("E")},             // a combining mark after a plain letter
+        {QStringLiteral("\u00C9lan"), QStringLiteral("E")},               // a composed accented letter
+        {QStringLiteral("\u00E6ther"), QStringLiteral("A")},              // a ligature folding splits
+        {QStringLiteral("#1"), QStringLiteral("#")},
+        {QStringLiteral("  "), QString()},
+        {QString(), QString()},
+    };
+    for (const auto& [key, letter] : cases)
+        EXPECT_EQ(indexLetter(key), letter) << key.toStdString();
+}
+
 TEST(CoverLook, RadiusAndThumbnailSizeFollowTheTile)
 {
     EXPECT_EQ(coverlook::cornerRadius(48), 5);

@@ -10,10 +10,13 @@
 #include "waitfor.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lyrio::test {
@@ -185,6 +188,52 @@ TEST_F(VisualizerTest, ReduceMotionHoldsThePhaseAndOnlyThePositionMoves)
     motion.reduce = false;
     view.tick(start + 0.2);
     EXPECT_GT(view.phase(), 0);
+}
+
+TEST_F(VisualizerTest, RoundedThumbnailLooksAsThePictureClippedToItsCorners)
+{
+    FixedMotion motion;
+    motion.reduce = true;
+    MotionPreference::setStandard(&motion);
+    const QColor surround = QColor::fromRgbF(0.98f, 0.985f, 0.99f);
+    constexpr qreal radius = 10;
+    AudioVisualizer view(player());
+    view.resize(74, 74);
+    view.setCornerRadius(radius, surround);
+    const QImage drawn = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+    QImage expected(74, 74, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF canvas(expected.rect());
+        painter.fillRect(canvas, surround);
+        QPainterPath clip;
+        clip.addRoundedRect(canvas, radius, radius);
+        painter.setClipPath(clip);
+        VisualizerPainter picture;
+        picture.paint(painter, canvas.size(), 0, false);
+        painter.setClipping(false);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(canvas.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    }
+    expected = expected.convertToFormat(QImage::Format_ARGB32);
+
+    int worst = 0;
+    for (int y = 0; y < 74; ++y) {
+        for (int x = 0; x < 74; ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    // Covering the corners blends their antialiased edge a few levels apart
+    // from what clipping does; nowhere more.
+    EXPECT_LE(worst, 8);
+    EXPECT_EQ(drawn.pixel(0, 0), surround.rgb());
 }
 
 TEST_F(VisualizerTest, ClockRunsOnlyWhileShown)

@@ -1,0 +1,172 @@
+// The CPU the application uses while it plays a long track with nothing else
+// happening: the window with the playback bar's live visualiser, the
+// position row and the engine. The real application runs in a child
+// process with a home of its own and one saved 60-second track; once it
+// plays, the child reads its own CPU time from /proc over a stretch of
+// seconds: the whole process and the main thread alone, as percentages of
+// one core. Run it under scripts/with-test-audio.sh (a null sound sink);
+// with DISPLAY set it draws through the X server, otherwise offscreen.
+//   bench_playing [SECONDS]
+#include "lyrioapp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+constexpr int trackSeconds = 60;
+// Playback settles (buffers fill, the first frames paint) before measuring.
+constexpr int settleMs = 3000;
+
+// User plus system time of the process, or of one of its threads, in
+// seconds, from /proc.
+double cpuSeconds(const QString& statFile)
+{
+    QFile file(statFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    // The command name may hold spaces; the fields start after its ')'.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    const double ticks = double(::sysconf(_SC_CLK_TCK));
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
+}
+
+double processSeconds()
+{
+    return cpuSeconds(QStringLiteral("/proc/self/stat"));
+}
+
+double mainThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+int child(int argc, char* argv[], int seconds)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Lyrio"));
+    QApplication::setApplicationName(QStringLiteral("Lyrio"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    lyrio::LyrioApp lyrio;
+    lyrio::Player& player = lyrio.player();
+    double processStart = 0;
+    double threadStart = 0;
+    QElapsedTimer clock;
+    const auto finish = [&] {
+        const double wall = double(clock.nsecsElapsed()) / 1e9;
+        std::printf("%.3f %.3f %.3f %d\n", wall, processSeconds() - processStart, mainThreadSeconds() - threadStart,
+                    player.playing() ? 1 : 0);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    };
+    const auto measure = [&] {
+        processStart = processSeconds();
+        threadStart = mainThreadSeconds();
+        clock.start();
+        QTimer::singleShot(seconds * 1000, &app, finish);
+    };
+    bool started = false;
+    QObject::connect(&player, &lyrio::Player::libraryChanged, &app, [&] {
+        if (started || player.library().isEmpty())
+            return;
+        started = true;
+        player.play(player.library().first(), player.library());
+        QTimer::singleShot(settleMs, &app, measure);
+    });
+    lyrio.start();
+    return QApplication::exec();
+}
+
+// `seconds` of 16-bit stereo silence as a WAV file.
+void writeSilence(const QString& path, int seconds)
+{
+    constexpr quint32 rate = 44100;
+    const quint32 bytes = rate * 4 * quint32(seconds);
+    QByteArray wav;
+    const auto put32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+    wav.append("RIFF");
+    put32(36 + bytes);
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(rate);
+    put32(rate * 4);
+    put16(4);
+    put16(16);
+    wav.append("data");
+    put32(bytes);
+    wav.append(QByteArray(qsizetype(bytes), '\0'));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(wav);
+}
+
+// A home with the XDG folders and one saved track.
+void prepareHome(const QString& home)
+{
+    for (const char* folder : {".config/Lyrio", "Music/Lyrio/Artist/Album", ".local/share", ".cache"})
+        QDir().mkpath(home + QLatin1Char('/') + QLatin1String(folder));
+    QFile dirs(home + QStringLiteral("/.config/user-dirs.dirs"));
+    if (dirs.open(QIODevice::WriteOnly))
+        dirs.write("XDG_MUSIC_DIR=\"$HOME/Music\"\n");
+    const QString track = home + QStringLiteral("/Music/Lyrio/Artist/Album/01 Long.wav");
+    writeSilence(track, trackSeconds);
+    QSettings settings(home + QStringLiteral("/.config/Lyrio/Lyrio.conf"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("libraryPaths"), QStringList{track});
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const int seconds = argc > 1 && qstrcmp(argv[1], "--child") != 0 ? std::atoi(argv[1]) : 20;
+    if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
+        return child(argc, argv, std::atoi(argv[2]));
+
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    prepareHome(home.path());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    if (!environment.contains(QStringLiteral("DISPLAY")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::number(seconds)});
+    process.waitForFinished((seconds + 60) * 1000);
+    const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() < 4) {
+        // Without a sound server nothing plays; the other benchmarks go on.
+        std::printf("the application did not play (run it under scripts/with-test-audio.sh)\n");
+        return 0;
+    }
+    const double wall = figures.at(0).toDouble();
+    std::printf("playing a %d s track for %.1f s (%s): process %.2f %% of a core, main thread %.2f %%%s\n",
+                trackSeconds, wall, qEnvironmentVariableIsSet("DISPLAY") ? "X server" : "offscreen",
+                100 * figures.at(1).toDouble() / wall, 100 * figures.at(2).toDouble() / wall,
+                figures.at(3) == "1" ? "" : " (playback had stopped)");
+    return 0;
+}
