@@ -2,6 +2,7 @@
 
 #include "model/textorder.h"
 
+#include <future>
 #include <numeric>
 
 namespace lyrio {
@@ -221,10 +222,18 @@ void Player::restore()
     const QStringList& paths = m_savedOrder.paths();
     if (paths.isEmpty())
         return;
-    QList<QUrl> urls;
-    urls.reserve(paths.size());
-    for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(path));
+    // The start-up waits for these; the second half is made beside the first.
+    const auto urlsOf = [&paths](qsizetype begin, qsizetype end) {
+        QList<QUrl> urls;
+        urls.reserve(end - begin);
+        for (qsizetype i = begin; i < end; ++i)
+            urls.append(QUrl::fromLocalFile(paths.at(i)));
+        return urls;
+    };
+    const qsizetype half = paths.size() / 2;
+    auto secondHalf = std::async(std::launch::async, urlsOf, half, paths.size());
+    QList<QUrl> urls = urlsOf(0, half);
+    urls.append(secondHalf.get());
     add(urls, true, false, {}, allCDEncodings().first());
 }
 
