@@ -192,9 +192,17 @@ for appearance in "Always On:light" "Always Off:dark"; do
   xdotool key --window "$chooser" Return
   sleep 0.5
   xdotool type --window "$chooser" --delay 10 "$(for t in 1 2 3 4 5 6 7; do printf '"%s Audio Track.aiff" ' "$t"; done)"
+  sleep 0.5
   xdotool key --window "$chooser" Return
   sleep 1.5
-  import -window "$sheet" "$out/cdsheet-$name.png"
-  echo "$out/cdsheet-$name.png"
+  # The sheet is looked up again: a busy machine can let the typing reach
+  # it instead (its Return imports and closes it).
+  sheet=$(xdotool search --onlyvisible --name '^Import Audio CD$' 2>/dev/null | head -n 1) || true
+  if [ -n "$sheet" ]; then
+    import -window "$sheet" "$out/cdsheet-$name.png"
+    echo "$out/cdsheet-$name.png"
+  else
+    echo "the CD sheet closed before its shot with tracks" >&2
+  fi
   stop
 done
