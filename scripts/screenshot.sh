@@ -190,9 +190,9 @@ for appearance in "Always On:light" "Always Off:dark"; do
   sleep 0.5
   xdotool type --window "$chooser" --delay 20 "$disc/"
   xdotool key --window "$chooser" Return
-  sleep 0.5
+  sleep 1.5
   xdotool type --window "$chooser" --delay 10 "$(for t in 1 2 3 4 5 6 7; do printf '"%s Audio Track.aiff" ' "$t"; done)"
-  sleep 0.5
+  sleep 1
   xdotool key --window "$chooser" Return
   sleep 1.5
   # The sheet is looked up again: a busy machine can let the typing reach
