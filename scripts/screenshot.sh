@@ -193,10 +193,12 @@ for appearance in "Always On:light" "Always Off:dark"; do
   sleep 1.5
   xdotool type --window "$chooser" --delay 10 "$(for t in 1 2 3 4 5 6 7; do printf '"%s Audio Track.aiff" ' "$t"; done)"
   sleep 1
-  xdotool key --window "$chooser" Return
+  # A key sent to one window reaches whichever window has the focus when Qt
+  # reads it, so the last Return goes through the real keyboard path.
+  xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+  xdotool key Return
   sleep 1.5
-  # The sheet is looked up again: a busy machine can let the typing reach
-  # it instead (its Return imports and closes it).
+  # The sheet is looked up again, should the Return have reached it.
   sheet=$(xdotool search --onlyvisible --name '^Import Audio CD$' 2>/dev/null | head -n 1) || true
   if [ -n "$sheet" ]; then
     import -window "$sheet" "$out/cdsheet-$name.png"
