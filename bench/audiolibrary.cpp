@@ -181,4 +181,30 @@ qint64 residentBytes()
     return 0;
 }
 
+void writeSilence(const QString& path, int seconds)
+{
+    constexpr quint32 rate = 44100;
+    const quint32 bytes = rate * 4 * quint32(seconds);
+    QByteArray wav;
+    const auto put32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+    wav.append("RIFF");
+    put32(36 + bytes);
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(2);
+    put32(rate);
+    put32(rate * 4);
+    put16(4);
+    put16(16);
+    wav.append("data");
+    put32(bytes);
+    wav.append(QByteArray(qsizetype(bytes), '\0'));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(wav);
+}
+
+
 } // namespace lyrio::bench

@@ -31,6 +31,9 @@ struct LibraryShape {
 };
 [[nodiscard]] QStringList generateLibrary(const QString& root, const LibraryShape& shape);
 
+// `seconds` of 16-bit stereo silence at 44.1 kHz as a WAV file.
+void writeSilence(const QString& path, int seconds);
+
 // Reads tags and audio properties with TagLib alone, as a baseline, on the
 // given number of threads. Answers the number of files read.
 int bareTagLibRead(const QStringList& files, int threads);

@@ -7,6 +7,7 @@
 // one core. Run it under scripts/with-test-audio.sh (a null sound sink);
 // with DISPLAY set it draws through the X server, otherwise offscreen.
 //   bench_playing [SECONDS]
+#include "audiolibrary.h"
 #include "lyrioapp.h"
 
 #include <QApplication>
@@ -93,32 +94,6 @@ int child(int argc, char* argv[], int seconds)
     return QApplication::exec();
 }
 
-// `seconds` of 16-bit stereo silence as a WAV file.
-void writeSilence(const QString& path, int seconds)
-{
-    constexpr quint32 rate = 44100;
-    const quint32 bytes = rate * 4 * quint32(seconds);
-    QByteArray wav;
-    const auto put32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto put16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
-    wav.append("RIFF");
-    put32(36 + bytes);
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(2);
-    put32(rate);
-    put32(rate * 4);
-    put16(4);
-    put16(16);
-    wav.append("data");
-    put32(bytes);
-    wav.append(QByteArray(qsizetype(bytes), '\0'));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(wav);
-}
-
 // A home with the XDG folders and one saved track.
 void prepareHome(const QString& home)
 {
@@ -128,7 +103,7 @@ void prepareHome(const QString& home)
     if (dirs.open(QIODevice::WriteOnly))
         dirs.write("XDG_MUSIC_DIR=\"$HOME/Music\"\n");
     const QString track = home + QStringLiteral("/Music/Lyrio/Artist/Album/01 Long.wav");
-    writeSilence(track, trackSeconds);
+    lyrio::bench::writeSilence(track, trackSeconds);
     QSettings settings(home + QStringLiteral("/.config/Lyrio/Lyrio.conf"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("libraryPaths"), QStringList{track});
 }

@@ -100,33 +100,6 @@ int childUntilRestored(int argc, char* argv[])
     return QApplication::exec();
 }
 
-// One second of 16-bit stereo silence as a WAV file.
-QString writeSilence(const QString& folder)
-{
-    const QString path = folder + QStringLiteral("/silence.wav");
-    constexpr quint32 rate = 44100;
-    constexpr quint32 bytes = rate * 4;
-    QByteArray wav;
-    const auto put32 = [&](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto put16 = [&](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
-    wav.append("RIFF");
-    put32(36 + bytes);
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);
-    put16(2);
-    put32(rate);
-    put32(rate * 4);
-    put16(4);
-    put16(16);
-    wav.append("data");
-    put32(bytes);
-    wav.append(QByteArray(bytes, '\0'));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(wav);
-    return path;
-}
 
 // A home with the XDG folders; `tracks` saved paths, each a hard link of
 // one real audio file, in the settings.
@@ -195,7 +168,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 7;
     QTemporaryDir scratch;
-    const QString audio = writeSilence(scratch.path());
+    const QString audio = scratch.path() + QStringLiteral("/silence.wav");
+    lyrio::bench::writeSilence(audio, 1);
     for (const int tracks : {0, 20000}) {
         QTemporaryDir home;
         prepareHome(home.path(), tracks, audio);
