@@ -185,9 +185,12 @@ qsizetype trailingTagSize(QByteArrayView tail)
         return body + 2 * id3v2FooterSize;
     }
     if (size >= lyricsEndSize && tail.sliced(size - 9).startsWith("LYRICS200")) {
-        bool ok = false;
-        const qsizetype body = tail.sliced(size - lyricsEndSize, 6).toByteArray().toLongLong(&ok);
-        return ok ? body + lyricsEndSize : 0;
+        // Six decimal digits and nothing else: a sign or a space would let a
+        // damaged tag claim a size below nothing.
+        const QByteArrayView digits = tail.sliced(size - lyricsEndSize, 6);
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return 0;
+        return digits.toByteArray().toLongLong() + lyricsEndSize;
     }
     return 0;
 }

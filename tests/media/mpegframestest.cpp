@@ -224,6 +224,8 @@ TEST(MpegFrames, TagsAtTheEndGiveTheirSizes)
         { "APE with header", audio + QByteArray(32, 'h') + apeItems + apeFooter(72, true), 104 },
         { "ID3v2 with footer", audio + QByteArray(10, 'h') + id3Body + id3Footer, 320 },
         { "Lyrics3 v2", audio + lyrics + "000031LYRICS200", 46 },
+        { "Lyrics3 v2 with a signed size", audio + lyrics + QByteArray("-1113\0LYRICS200", 15), 0 },
+        { "Lyrics3 v2 with spaces in its size", audio + lyrics + "  0031LYRICS200", 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(trailingTagSize(c.tail), c.size) << c.name;
