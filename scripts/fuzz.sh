@@ -17,7 +17,8 @@ for dir in fuzz/*/; do
   work=$(mktemp -d)
   cp -r "$dir/corpus/." "$work/" 2>/dev/null || true
   echo "fuzz_$name: ${seconds}s"
-  "$build_dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # A fixed seed: a run that fails can be run again and fails the same way.
+  "$build_dir/fuzz/fuzz_$name" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=0 "$work" 2>&1 | tail -n 3
   rm -rf "$work"
 done
