@@ -15,40 +15,51 @@ namespace {
 // workers with collators of their own.
 constexpr qsizetype parallelFrom = 256;
 
-// Artists and albums repeat across tracks: one key per distinct text.
-class KeyCache {
+// Artists and albums repeat across tracks: their collation keys and folded
+// search texts are made once per distinct text.
+class RepeatedTexts {
 public:
-    explicit KeyCache(const QCollator& collator) : m_collator(collator) {}
-    QCollatorSortKey key(const QString& text)
+    struct Forms {
+        QCollatorSortKey key;
+        QString folded;
+    };
+
+    explicit RepeatedTexts(const QCollator& collator) : m_collator(collator) {}
+    // A copy: a later insertion may move what a reference would point at.
+    Forms of(const QString& text)
     {
-        auto it = m_keys.constFind(text);
-        if (it == m_keys.cend())
-            it = m_keys.insert(text, m_collator.sortKey(text));
+        auto it = m_forms.constFind(text);
+        if (it == m_forms.cend())
+            it = m_forms.insert(text, Forms{m_collator.sortKey(text), foldForSearch(text)});
         return *it;
     }
 
 private:
     const QCollator& m_collator;
-    QHash<QString, QCollatorSortKey> m_keys;
+    QHash<QString, Forms> m_forms;
 };
 
 template <typename Entry>
-Entry indexedTrack(const Track& track, const Names& names, const QCollator& collator, KeyCache& keys)
+Entry indexedTrack(const Track& track, const Names& names, const QCollator& collator, RepeatedTexts& texts)
 {
     QString title = displayName(names, NameField::title, track);
     QString artist = displayName(names, NameField::artist, track);
     QString album = displayName(names, NameField::album, track);
-    QString searchText = foldForSearch(title) + searchFieldSeparator + foldForSearch(artist) + searchFieldSeparator
-                         + foldForSearch(album) + searchTrackSeparator;
+    const RepeatedTexts::Forms artistForms = texts.of(artist);
+    const RepeatedTexts::Forms albumForms = texts.of(album);
+    QString searchText = foldForSearch(title) + searchFieldSeparator + artistForms.folded + searchFieldSeparator
+                         + albumForms.folded + searchTrackSeparator;
+    AlbumID displayAlbum(artist, album);
+    QCollatorSortKey titleKey = collator.sortKey(title);
     return Entry{IndexedTrack{track,
                      track.path(),
-                     title,
-                     artist,
-                     album,
-                     AlbumID(artist, album),
-                     collator.sortKey(title),
-                     keys.key(artist),
-                     keys.key(album)},
+                     std::move(title),
+                     std::move(artist),
+                     std::move(album),
+                     std::move(displayAlbum),
+                     std::move(titleKey),
+                     artistForms.key,
+                     albumForms.key},
         std::move(searchText), qHash(track.path())};
 }
 
@@ -65,13 +76,13 @@ std::vector<TrackIndex::Indexed> TrackIndex::indexed(const Track* tracks, qsizet
     std::vector<Indexed> out;
     out.reserve(count);
     if (count < parallelFrom) {
-        KeyCache keys(m_collator);
+        RepeatedTexts texts(m_collator);
         for (qsizetype i = 0; i < count; ++i)
-            out.push_back(indexedTrack<Indexed>(tracks[i], names, m_collator, keys));
+            out.push_back(indexedTrack<Indexed>(tracks[i], names, m_collator, texts));
         return out;
     }
     // One contiguous run per core; each worker owns its collator (QCollator
-    // is not shareable across threads) and its key cache.
+    // is not shareable across threads) and its cache of repeated texts.
     const int workers = std::max(1, QThread::idealThreadCount());
     const qsizetype runLength = (count + workers - 1) / workers;
     std::vector<std::vector<Indexed>> runs(workers);
@@ -80,14 +91,14 @@ std::vector<TrackIndex::Indexed> TrackIndex::indexed(const Track* tracks, qsizet
     const QLocale locale = m_locale;
     QtConcurrent::blockingMap(runNumbers, [&](int run) {
         const QCollator collator = standardCollator(locale);
-        KeyCache keys(collator);
+        RepeatedTexts texts(collator);
         const qsizetype begin = run * runLength;
         const qsizetype end = std::min(count, begin + runLength);
         auto& entries = runs[run];
         if (begin < end)
             entries.reserve(end - begin);
         for (qsizetype i = begin; i < end; ++i)
-            entries.push_back(indexedTrack<Indexed>(tracks[i], names, collator, keys));
+            entries.push_back(indexedTrack<Indexed>(tracks[i], names, collator, texts));
     });
     for (auto& run : runs)
         std::move(run.begin(), run.end(), std::back_inserter(out));

@@ -87,6 +87,10 @@ QCollator standardCollator(const QLocale& locale)
 
 QString foldForSearch(const QString& text)
 {
+    // Plain ASCII neither decomposes nor carries marks, and folds to lower
+    // case: most names are spared the general path's copies.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower();
     const QString decomposed = text.normalized(QString::NormalizationForm_KD).toCaseFolded();
     QString folded;
     folded.reserve(decomposed.size());

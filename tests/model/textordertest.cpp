@@ -51,3 +51,18 @@ TEST(TextOrder, SearchFoldingIgnoresCaseAndDiacritics)
         EXPECT_EQ(standardContains(QString::fromUtf8(c.text), QString::fromUtf8(c.query)), c.found)
             << c.text << " / " << c.query;
 }
+
+TEST(TextOrder, SearchFoldingOfPlainAsciiIsItsLowerCase)
+{
+    QString ascii;
+    for (char16_t c = 0; c < 0x80; ++c)
+        ascii.append(QChar(c));
+    QString lower = ascii;
+    for (QChar& c : lower) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 0x20);
+    }
+    EXPECT_EQ(foldForSearch(ascii), lower);
+    // Past ASCII the general rules apply, to the whole text.
+    EXPECT_EQ(foldForSearch(ascii + QStringLiteral("É")), lower + QLatin1Char('e'));
+}
