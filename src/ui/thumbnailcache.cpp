@@ -1,15 +1,13 @@
 #include "ui/thumbnailcache.h"
 
+#include "platform/freedmemory.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QPointer>
 
 #include <algorithm>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace lyrio {
 
@@ -110,15 +108,13 @@ void ThumbnailCache::finished(const Key& key, const QImage& image)
 
 void ThumbnailCache::releaseFreedMemory()
 {
-#ifdef __GLIBC__
     // Thumbnails are made on the decoder's thread, in its own heap, and the
     // ones the cache drops are freed into it; the allocator keeps such memory
     // for reuse, 20 MB or more after a scroll through a large library. Once
     // the decoder has had nothing to do for a while, it hands the memory
     // back, off the main thread. (Not at every pause: memory handed back
     // costs page faults when it is taken again.)
-    m_pool.start([] { malloc_trim(0); });
-#endif
+    m_pool.start([] { returnFreedMemory(); });
 }
 
 void ThumbnailCache::keepOnlyRecent()

@@ -29,7 +29,10 @@ public:
     explicit ThumbnailCache(qint64 maximumBytes = defaultBytes, QObject* parent = nullptr);
     ~ThumbnailCache() override;
 
-    static constexpr qint64 defaultBytes = 96LL * 1024 * 1024;
+    // Counted in pixel bytes; the heap rounds each image up to a size class
+    // and to whole huge pages, so this much pixels keeps the window's memory
+    // after a scroll through thousands of large covers near 130 MB.
+    static constexpr qint64 defaultBytes = 80LL * 1024 * 1024;
 
     // The cache the window's views share.
     [[nodiscard]] static ThumbnailCache& shared();
