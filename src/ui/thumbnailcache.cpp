@@ -114,7 +114,7 @@ void ThumbnailCache::releaseFreedMemory()
     // the decoder has had nothing to do for a while, it hands the memory
     // back, off the main thread. (Not at every pause: memory handed back
     // costs page faults when it is taken again.)
-    m_pool.start([] { returnFreedMemory(); });
+    m_pool.start(returnFreedMemory);
 }
 
 void ThumbnailCache::keepOnlyRecent()
