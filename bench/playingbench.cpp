@@ -2,7 +2,7 @@
 // happening: the window with the playback bar's live visualiser, the
 // position row and the engine. The real application runs in a child
 // process with a home of its own and one saved 60-second track; once it
-// plays, the child reads its own CPU time from /proc over a stretch of
+// plays, the child reads its own CPU time over a stretch of
 // seconds: the whole process and the main thread alone, as percentages of
 // one core. Run it under scripts/with-test-audio.sh (a null sound sink);
 // with DISPLAY set it draws through the X server, otherwise offscreen.
@@ -22,7 +22,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 
 namespace {
 
@@ -30,32 +29,25 @@ constexpr int trackSeconds = 60;
 // Playback settles (buffers fill, the first frames paint) before measuring.
 constexpr int settleMs = 3000;
 
-// User plus system time of the process, or of one of its threads, in
-// seconds, from /proc.
-double cpuSeconds(const QString& statFile)
+// CPU time of the whole process or of the calling thread, in seconds, from
+// the scheduler's own accounting: exact, where the user and system times in
+// /proc are sampled at each clock tick and miss or double-count the short,
+// tick-aligned wake-ups that make up most of a player's work.
+double cpuSeconds(clockid_t clock)
 {
-    QFile file(statFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = file.readAll();
-    // The command name may hold spaces; the fields start after its ')'.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    const double ticks = double(::sysconf(_SC_CLK_TCK));
-    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 double processSeconds()
 {
-    return cpuSeconds(QStringLiteral("/proc/self/stat"));
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 double mainThreadSeconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 int child(int argc, char* argv[], int seconds)

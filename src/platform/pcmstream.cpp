@@ -11,13 +11,23 @@ PcmStream::PcmStream(PcmFormat format, qsizetype capacityFrames)
 {
 }
 
+qsizetype PcmStream::refillRoom() const
+{
+    const qsizetype frames = qsizetype(m_ring.size()) / m_format.channels;
+    return std::max<qsizetype>(1, frames / 2) * m_format.channels;
+}
+
 bool PcmStream::write(std::span<const qint16> samples, quint64 generation)
 {
     const qsizetype capacity = qsizetype(m_ring.size());
     size_t done = 0;
     std::unique_lock lock(m_mutex);
     while (done < samples.size()) {
-        m_writable.wait(lock, [&] { return m_closed || m_generation != generation || m_filled < capacity; });
+        // The writer waits for room for all it has left, or for half the
+        // buffer: woken once per half buffer the reader drains, not per read.
+        const qsizetype room = std::min(qsizetype(samples.size() - done), refillRoom());
+        m_writable.wait(lock,
+                        [&] { return m_closed || m_generation != generation || capacity - m_filled >= room; });
         if (m_closed || m_generation != generation)
             return false;
         // Free space is always a whole number of frames: reads and writes
@@ -60,7 +70,7 @@ qsizetype PcmStream::read(std::span<qint16> into, std::chrono::milliseconds wait
             done += count;
         }
         m_framesRead += done / channels;
-        if (done > 0)
+        if (done > 0 && capacity - m_filled >= refillRoom())
             m_writable.notify_all();
     }
     const float gain = m_gain.load(std::memory_order_relaxed);

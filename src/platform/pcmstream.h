@@ -67,6 +67,10 @@ public:
     void setGain(float gain) { m_gain.store(gain, std::memory_order_relaxed); }
 
 private:
+    // Samples of free space that wake the writer: half the buffer, in whole
+    // frames.
+    [[nodiscard]] qsizetype refillRoom() const;
+
     const PcmFormat m_format;
     mutable std::mutex m_mutex;
     std::condition_variable m_readable;

@@ -3,32 +3,49 @@
 
 #include <QAudioSink>
 #include <QMediaDevices>
-#include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace lyrio {
 
 namespace {
 
-using namespace std::chrono_literals;
+// The device a sink pulls from: whatever `pull` hands out.
+class PulledDevice final : public QIODevice {
+public:
+    explicit PulledDevice(std::function<qint64(char* data, qint64 maxSize)> pull)
+        : m_pull(std::move(pull))
+    {
+    }
 
-constexpr int feedIntervalMs = 10;
+    [[nodiscard]] bool isSequential() const override { return true; }
 
-// Pushes the chain of streams into a QAudioSink from a main-thread timer. The
-// sink's own buffer is kept short so that the position and the end of
-// playback follow what is heard.
+protected:
+    qint64 readData(char* data, qint64 maxSize) override { return m_pull(data, maxSize); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::function<qint64(char* data, qint64 maxSize)> m_pull;
+};
+
+// Plays the chain of streams through a QAudioSink that pulls from it. The
+// sink pulls on its own clock, on the main thread, a period at a time; it
+// runs that clock whether or not it pulls, so pulling adds no wake-ups of
+// its own. Each pull also reports the ends that are due. The sink's own
+// buffer is kept short so that the position and the end of playback follow
+// what is heard.
 class SinkOutput final : public AudioOutput {
 public:
     SinkOutput(PcmStream& stream, EndHandler onEnd, std::chrono::milliseconds buffer)
         : m_chain(stream, std::move(onEnd))
         , m_bytesPerFrame(qsizetype(sizeof(qint16)) * stream.format().channels)
         , m_buffer(buffer)
+        , m_device([this](char* data, qint64 maxSize) { return pull(data, maxSize); })
     {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(feedIntervalMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { feed(); });
     }
 
     ~SinkOutput() override
@@ -39,21 +56,25 @@ public:
 
     bool start() override
     {
-        if (!m_device && !open())
+        if (!m_sink && !open())
             return false;
         if (m_sink->state() == QAudio::SuspendedState)
             m_sink->resume();
         m_ended = false;
-        m_timer.start();
-        feed();
+        m_suspendedQueue.reset();
+        // After the end, or an empty read, the sink waits for word.
+        Q_EMIT m_device.readyRead();
         return true;
     }
 
     void suspend() override
     {
-        m_timer.stop();
-        if (m_sink && m_sink->state() != QAudio::StoppedState)
-            m_sink->suspend();
+        if (!m_sink || m_sink->state() == QAudio::StoppedState || m_suspendedQueue)
+            return;
+        // A suspended sink tells nothing of what it holds; it holds what it
+        // held when it stopped.
+        m_suspendedQueue = deviceQueuedFrames();
+        m_sink->suspend();
     }
 
     qint64 queuedFrames(const PcmStream& stream) const override
@@ -76,63 +97,70 @@ private:
         format.setSampleFormat(QAudioFormat::Int16);
         m_sink = std::make_unique<QAudioSink>(device, format);
         m_sink->setBufferSize(int(format.bytesForDuration(qint64(m_buffer.count()) * 1000)));
+        m_device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         // Without a server the sink stays stopped with an error and emits
         // nothing, so check right away.
-        QIODevice* io = m_sink->start();
-        if (!io || m_sink->error() != QAudio::NoError) {
+        m_sink->start(&m_device);
+        if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
             m_sink.reset();
+            m_device.close();
             return false;
         }
-        m_device = io;
-        m_block.resize(size_t(m_sink->bufferSize() / qsizetype(sizeof(qint16))));
+        // The server going away stops the sink, and with it the pulls.
+        QObject::connect(m_sink.get(), &QAudioSink::stateChanged, &m_device, [this](QAudio::State state) {
+            if (state == QAudio::StoppedState && !m_ended
+                && (m_sink->error() == QAudio::FatalError || m_sink->error() == QAudio::IOError)) {
+                m_ended = true;
+                m_chain.reportFailure();
+            }
+        });
         return true;
     }
 
     qint64 deviceQueuedFrames() const
     {
-        if (!m_device || m_ended)
+        if (!m_sink || m_ended)
             return 0;
+        if (m_suspendedQueue)
+            return *m_suspendedQueue;
         return std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree()) / m_bytesPerFrame;
     }
 
-    void feed()
+    qint64 pull(char* data, qint64 maxSize)
     {
         if (m_ended)
-            return;
-        if (m_sink->error() == QAudio::FatalError || m_sink->error() == QAudio::IOError) {
-            // The server went away or refused the samples: the file cannot
-            // play on.
-            stop();
-            m_chain.reportFailure();
-            return;
-        }
-        qsizetype frames = std::min<qsizetype>(m_sink->bytesFree(), m_sink->bufferSize()) / m_bytesPerFrame;
+            return 0;
         const qsizetype channels = m_chain.format().channels;
-        while (frames > 0) {
-            const qsizetype count = std::min<qsizetype>(frames, qsizetype(m_block.size()) / channels);
-            const qsizetype read = m_chain.read(std::span<qint16>(m_block.data(), size_t(count * channels)));
-            if (read == 0)
-                break;
-            m_device->write(reinterpret_cast<const char*>(m_block.data()), read * m_bytesPerFrame);
-            frames -= read;
-        }
-        if (m_chain.reportEnds(deviceQueuedFrames()))
-            stop();
+        const qsizetype frames = qsizetype(maxSize) / m_bytesPerFrame;
+        m_block.resize(size_t(frames * channels));
+        const qsizetype read = m_chain.read(std::span<qint16>(m_block));
+        std::memcpy(data, m_block.data(), size_t(read * m_bytesPerFrame));
+        // What was just read is not yet in the sink's buffer.
+        if (m_chain.reportEnds(deviceQueuedFrames() + read))
+            m_ended = true;
+        else if (read == 0)
+            pullAgain();
+        return read * m_bytesPerFrame;
     }
 
-    void stop()
+    // An empty read stops the sink's clock until the device says it has
+    // more. Nothing to read means the decoder is behind, or the last frames
+    // are being played and their end is yet to be reported: either way the
+    // sink is to pull again on its next period.
+    void pullAgain()
     {
-        m_ended = true;
-        m_timer.stop();
+        QMetaObject::invokeMethod(
+            &m_device, [this] { Q_EMIT m_device.readyRead(); }, Qt::QueuedConnection);
     }
 
     PcmChain m_chain;
     const qsizetype m_bytesPerFrame;
     const std::chrono::milliseconds m_buffer;
+    PulledDevice m_device;
     std::unique_ptr<QAudioSink> m_sink;
-    QIODevice* m_device = nullptr; // owned by m_sink
-    QTimer m_timer;
     std::vector<qint16> m_block;
+    // The frames the sink held when suspended, while it is.
+    std::optional<qint64> m_suspendedQueue;
     bool m_ended = false;
 };
 
