@@ -3,6 +3,7 @@
 #include "library/player.h"
 #include "platform/monotonicclock.h"
 #include "platform/motionpreference.h"
+#include "ui/screenpill.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -17,10 +18,17 @@ namespace lyrio {
 namespace {
 
 constexpr int tickMs = 1000 / 30;
-// Canvases at least this wide draw their gradients into a buffer of a
-// quarter of their size.
+// Canvases narrower than this are drawn whole into a frame of their own,
+// their bars and lights blended straight into its pixels; wider ones draw
+// their gradients into a buffer of a quarter of their size.
 constexpr double bufferedWidth = 400;
 constexpr int backdropDivisor = 4;
+
+constexpr double barSaturation = 0.82;
+constexpr double barOpacity = 0.82;
+constexpr double reflectionOpacity = 0.28;
+constexpr double lightSaturation = 0.65;
+constexpr double lightOpacity = 0.5;
 
 QColor srgb(double r, double g, double b, double a = 1)
 {
@@ -30,6 +38,11 @@ QColor srgb(double r, double g, double b, double a = 1)
 QColor hueColour(double hue, double saturation, double opacity)
 {
     return QColor::fromHsvF(float(hue), float(saturation), 1.0f, float(opacity));
+}
+
+QRgb premultiplied(const QColor& colour)
+{
+    return qPremultiply(colour.rgba());
 }
 
 bool reduceMotion()
@@ -78,11 +91,19 @@ void VisualizerPainter::drawSpectrum(QPainter& painter, QSizeF size, double t, b
     painter.setPen(Qt::NoPen);
     for (const visualizer::Bar& bar : visualizer::spectrumBars(size, t, playing)) {
         const qreal radius = bar.bar.width() / 2;
-        painter.setBrush(hueColour(bar.hue, 0.82, 0.82));
+        painter.setBrush(hueColour(bar.hue, barSaturation, barOpacity));
         painter.drawRoundedRect(bar.bar, radius, radius);
-        painter.setBrush(hueColour(bar.hue, 0.82, 0.28));
+        painter.setBrush(hueColour(bar.hue, barSaturation, reflectionOpacity));
         painter.drawRoundedRect(bar.reflection, radius, radius);
     }
+    painter.restore();
+    drawWave(painter, size, t);
+}
+
+void VisualizerPainter::drawWave(QPainter& painter, QSizeF size, double t)
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Screen);
     QPen wave(srgb(0.66, 0.94, 1.0, 0.72), visualizer::waveLineWidth(size.width()));
     wave.setJoinStyle(Qt::RoundJoin);
     painter.setPen(wave);
@@ -97,7 +118,7 @@ void VisualizerPainter::drawOrbitingLights(QPainter& painter, QSizeF size, doubl
     painter.setCompositionMode(QPainter::CompositionMode_Screen);
     painter.setPen(Qt::NoPen);
     for (const visualizer::Light& light : visualizer::orbitingLights(size, t)) {
-        painter.setBrush(hueColour(light.hue, 0.65, 0.5));
+        painter.setBrush(hueColour(light.hue, lightSaturation, lightOpacity));
         painter.drawEllipse(light.centre, light.diameter / 2, light.diameter / 2);
     }
     painter.restore();
@@ -105,11 +126,6 @@ void VisualizerPainter::drawOrbitingLights(QPainter& painter, QSizeF size, doubl
 
 void VisualizerPainter::paintBackdrop(QPainter& painter, QSizeF size, double t)
 {
-    if (size.width() < bufferedWidth) {
-        drawBackground(painter, size);
-        drawAurora(painter, size, t);
-        return;
-    }
     const QSize small(qMax(1, qCeil(size.width() / backdropDivisor)), qMax(1, qCeil(size.height() / backdropDivisor)));
     if (m_backdrop.size() != small)
         m_backdrop = QImage(small, QImage::Format_ARGB32_Premultiplied);
@@ -125,8 +141,44 @@ void VisualizerPainter::paintBackdrop(QPainter& painter, QSizeF size, double t)
     painter.restore();
 }
 
+void VisualizerPainter::paintComposited(QPainter& painter, QSizeF size, double t, bool playing)
+{
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QSize pixels = (size * ratio).toSize();
+    if (m_frame.size() != pixels)
+        m_frame = QImage(pixels, QImage::Format_RGB32);
+    m_frame.setDevicePixelRatio(ratio);
+    {
+        QPainter canvas(&m_frame);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        drawBackground(canvas, size);
+        drawAurora(canvas, size, t);
+    }
+    const auto inPixels = [ratio](const QRectF& rect) { return QRectF(rect.topLeft() * ratio, rect.size() * ratio); };
+    for (const visualizer::Bar& bar : visualizer::spectrumBars(size, t, playing)) {
+        screenPill(m_frame, inPixels(bar.bar), premultiplied(hueColour(bar.hue, barSaturation, barOpacity)));
+        screenPill(m_frame, inPixels(bar.reflection),
+                   premultiplied(hueColour(bar.hue, barSaturation, reflectionOpacity)));
+    }
+    {
+        QPainter canvas(&m_frame);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        drawWave(canvas, size, t);
+    }
+    for (const visualizer::Light& light : visualizer::orbitingLights(size, t)) {
+        const QPointF corner = light.centre - QPointF(light.diameter, light.diameter) / 2;
+        screenPill(m_frame, inPixels(QRectF(corner, QSizeF(light.diameter, light.diameter))),
+                   premultiplied(hueColour(light.hue, lightSaturation, lightOpacity)));
+    }
+    painter.drawImage(QRectF(QPointF(), size), m_frame);
+}
+
 void VisualizerPainter::paint(QPainter& painter, QSizeF size, double t, bool playing)
 {
+    if (size.width() < bufferedWidth) {
+        paintComposited(painter, size, t, playing);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     paintBackdrop(painter, size, t);
     drawSpectrum(painter, size, t, playing);

@@ -12,9 +12,12 @@ class Player;
 
 // Paints the visualiser's picture: the deep background, the aurora, the
 // spectrum with its reflections and wave line, and the orbiting lights, in
-// that order. On large canvases the background and the aurora, which are
-// smooth gradients, are drawn at a quarter of the resolution into a buffer
-// kept between frames and scaled up. Main thread only.
+// that order. Small canvases (the playback bar's thumbnail) are drawn into
+// a frame kept between frames, their bars and lights blended straight into
+// its pixels (screenPill). On large canvases the background and the
+// aurora, which are smooth gradients, are drawn at a quarter of the
+// resolution into a buffer kept between frames and scaled up. Main thread
+// only.
 class VisualizerPainter {
 public:
     // Fills `size` (device-independent pixels) at `painter`'s origin.
@@ -26,9 +29,12 @@ public:
     static void drawOrbitingLights(QPainter& painter, QSizeF size, double t);
 
 private:
+    static void drawWave(QPainter& painter, QSizeF size, double t);
+    void paintComposited(QPainter& painter, QSizeF size, double t, bool playing);
     void paintBackdrop(QPainter& painter, QSizeF size, double t);
 
     QImage m_backdrop;
+    QImage m_frame;
 };
 
 // The animated visualiser, drawn from the Player's playing state and

@@ -148,6 +148,24 @@ TEST(VisualizerGeometry, PhaseAdvancesWithTheClockWithinItsCap)
     EXPECT_DOUBLE_EQ(animationTime(2, 100), 5.5);
 }
 
+// The largest difference of any colour channel between two pictures of one
+// size, of 255.
+int largestChannelDifference(const QImage& one, const QImage& other)
+{
+    const QImage a = one.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = other.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return worst;
+}
+
 struct FixedMotion : MotionPreference {
     bool reduceMotion() const override { return reduce; }
     bool reduce = false;
@@ -200,7 +218,7 @@ TEST_F(VisualizerTest, RoundedThumbnailLooksAsThePictureClippedToItsCorners)
     AudioVisualizer view(player());
     view.resize(74, 74);
     view.setCornerRadius(radius, surround);
-    const QImage drawn = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage drawn = view.grab().toImage();
 
     QImage expected(74, 74, QImage::Format_ARGB32_Premultiplied);
     {
@@ -219,21 +237,37 @@ TEST_F(VisualizerTest, RoundedThumbnailLooksAsThePictureClippedToItsCorners)
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(canvas.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
     }
-    expected = expected.convertToFormat(QImage::Format_ARGB32);
-
-    int worst = 0;
-    for (int y = 0; y < 74; ++y) {
-        for (int x = 0; x < 74; ++x) {
-            const QRgb a = drawn.pixel(x, y);
-            const QRgb b = expected.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
-        }
-    }
     // Covering the corners blends their antialiased edge a few levels apart
     // from what clipping does; nowhere more.
-    EXPECT_LE(worst, 8);
+    EXPECT_LE(largestChannelDifference(drawn, expected), 8);
     EXPECT_EQ(drawn.pixel(0, 0), surround.rgb());
+}
+
+// The thumbnail blends its bars and lights into its pixels itself: the
+// picture is the one the painter draws, layer by layer, to a few levels.
+TEST(VisualizerPainter, TheThumbnailFrameIsThePaintersPicture)
+{
+    const QSizeF size(74, 74);
+    for (const bool playing : {true, false}) {
+        for (const double t : {0.0, 1.7, 123.4}) {
+            QImage composited(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter painter(&composited);
+                VisualizerPainter picture;
+                picture.paint(painter, size, t, playing);
+            }
+            QImage layered(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter painter(&layered);
+                painter.setRenderHint(QPainter::Antialiasing);
+                VisualizerPainter::drawBackground(painter, size);
+                VisualizerPainter::drawAurora(painter, size, t);
+                VisualizerPainter::drawSpectrum(painter, size, t, playing);
+                VisualizerPainter::drawOrbitingLights(painter, size, t);
+            }
+            EXPECT_LE(largestChannelDifference(composited, layered), 10) << "at " << t;
+        }
+    }
 }
 
 TEST_F(VisualizerTest, ClockRunsOnlyWhileShown)
