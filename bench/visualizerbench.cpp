@@ -1,8 +1,8 @@
 // One visualiser frame painted into an image the size of the canvas, as the
 // window's backing store receives it: full screen and the bar's thumbnail;
 // and one frame of the playback bar's thumbnail as the window paints it
-// (rounded corners, the widget's own repaint), in the process's CPU time,
-// since the painting engine may hand fills to other threads.
+// (rounded corners, the widget's own repaint). All in the process's CPU
+// time: a painter may hand the rows of a large fill out to other threads.
 #include "library/player.h"
 #include "platform/memorysettingsstore.h"
 #include "ui/audiovisualizer.h"
@@ -31,11 +31,12 @@ void paintFrames(benchmark::State& state, QSize size)
     lyrio::VisualizerPainter painter;
     double t = 0;
     for (auto _ : state) {
+        const double start = processSeconds();
         QPainter p(&target);
         painter.paint(p, QSizeF(size), t, true);
         p.end();
         t += 1.0 / 30;
-        benchmark::ClobberMemory();
+        state.SetIterationTime(processSeconds() - start);
     }
 }
 
@@ -43,13 +44,13 @@ void BM_FullScreenFrame(benchmark::State& state)
 {
     paintFrames(state, QSize(1920, 1080));
 }
-BENCHMARK(BM_FullScreenFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ThumbnailFrame(benchmark::State& state)
 {
     paintFrames(state, QSize(74, 74));
 }
-BENCHMARK(BM_ThumbnailFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThumbnailFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ThumbnailWidgetFrame(benchmark::State& state)
 {

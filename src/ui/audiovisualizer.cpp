@@ -11,6 +11,7 @@
 #include <QRadialGradient>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <chrono>
 
 namespace lyrio {
@@ -18,11 +19,12 @@ namespace lyrio {
 namespace {
 
 constexpr int tickMs = 1000 / 30;
-// Canvases narrower than this are drawn whole into a frame of their own,
-// their bars and lights blended straight into its pixels; wider ones draw
-// their gradients into a buffer of a quarter of their size.
+// Canvases at least this wide draw their gradients into a buffer of a
+// quarter of their size.
 constexpr double bufferedWidth = 400;
 constexpr int backdropDivisor = 4;
+// Device pixel rows that a painter fills on the calling thread alone.
+constexpr int bandRows = 64;
 
 constexpr double barSaturation = 0.82;
 constexpr double barOpacity = 0.82;
@@ -43,6 +45,29 @@ QColor hueColour(double hue, double saturation, double opacity)
 QRgb premultiplied(const QColor& colour)
 {
     return qPremultiply(colour.rgba());
+}
+
+// Runs `draw` once for each band of rows of `area`, clipped to it. A
+// painter hands the rows of one fill that covers more than about a hundred
+// of them out to other threads; waking them costs more than the rows. The
+// bands lie on whole device pixels: a clip through a pixel row would cut
+// into what is drawn there.
+template <typename Draw>
+void inBands(QPainter& painter, const QRectF& area, Draw draw)
+{
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const int last = qCeil(area.bottom() * ratio);
+    for (int top = qFloor(area.top() * ratio); top < last; top += bandRows) {
+        const int rows = std::min(bandRows, last - top);
+        painter.setClipRect(QRectF(area.left(), top / ratio, area.width(), rows / ratio));
+        draw();
+    }
+    painter.setClipping(false);
+}
+
+QRectF inPixels(const QRectF& rect, qreal ratio)
+{
+    return {rect.topLeft() * ratio, rect.size() * ratio};
 }
 
 bool reduceMotion()
@@ -84,48 +109,43 @@ void VisualizerPainter::drawAurora(QPainter& painter, QSizeF size, double t)
     painter.fillRect(canvas, two);
 }
 
-void VisualizerPainter::drawSpectrum(QPainter& painter, QSizeF size, double t, bool playing)
+void VisualizerPainter::drawSpectrum(QImage& canvas, QSizeF size, double t, bool playing)
 {
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Screen);
-    painter.setPen(Qt::NoPen);
+    const qreal ratio = canvas.devicePixelRatio();
     for (const visualizer::Bar& bar : visualizer::spectrumBars(size, t, playing)) {
-        const qreal radius = bar.bar.width() / 2;
-        painter.setBrush(hueColour(bar.hue, barSaturation, barOpacity));
-        painter.drawRoundedRect(bar.bar, radius, radius);
-        painter.setBrush(hueColour(bar.hue, barSaturation, reflectionOpacity));
-        painter.drawRoundedRect(bar.reflection, radius, radius);
+        screenPill(canvas, inPixels(bar.bar, ratio), premultiplied(hueColour(bar.hue, barSaturation, barOpacity)));
+        screenPill(canvas, inPixels(bar.reflection, ratio),
+                   premultiplied(hueColour(bar.hue, barSaturation, reflectionOpacity)));
     }
-    painter.restore();
-    drawWave(painter, size, t);
-}
-
-void VisualizerPainter::drawWave(QPainter& painter, QSizeF size, double t)
-{
-    painter.save();
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setCompositionMode(QPainter::CompositionMode_Screen);
-    QPen wave(srgb(0.66, 0.94, 1.0, 0.72), visualizer::waveLineWidth(size.width()));
+    const double lineWidth = visualizer::waveLineWidth(size.width());
+    QPen wave(srgb(0.66, 0.94, 1.0, 0.72), lineWidth);
     wave.setJoinStyle(Qt::RoundJoin);
     painter.setPen(wave);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(visualizer::wavePoints(size, t));
-    painter.restore();
+    const QPolygonF points = visualizer::wavePoints(size, t);
+    inBands(painter, points.boundingRect().adjusted(0, -lineWidth, 0, lineWidth), [&] { painter.drawPolyline(points); });
 }
 
-void VisualizerPainter::drawOrbitingLights(QPainter& painter, QSizeF size, double t)
+void VisualizerPainter::drawOrbitingLights(QImage& canvas, QSizeF size, double t)
 {
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Screen);
-    painter.setPen(Qt::NoPen);
+    const qreal ratio = canvas.devicePixelRatio();
     for (const visualizer::Light& light : visualizer::orbitingLights(size, t)) {
-        painter.setBrush(hueColour(light.hue, lightSaturation, lightOpacity));
-        painter.drawEllipse(light.centre, light.diameter / 2, light.diameter / 2);
+        const QPointF corner = light.centre - QPointF(light.diameter, light.diameter) / 2;
+        screenPill(canvas, inPixels(QRectF(corner, QSizeF(light.diameter, light.diameter)), ratio),
+                   premultiplied(hueColour(light.hue, lightSaturation, lightOpacity)));
     }
-    painter.restore();
 }
 
 void VisualizerPainter::paintBackdrop(QPainter& painter, QSizeF size, double t)
 {
+    if (size.width() < bufferedWidth) {
+        drawBackground(painter, size);
+        drawAurora(painter, size, t);
+        return;
+    }
     const QSize small(qMax(1, qCeil(size.width() / backdropDivisor)), qMax(1, qCeil(size.height() / backdropDivisor)));
     if (m_backdrop.size() != small)
         m_backdrop = QImage(small, QImage::Format_ARGB32_Premultiplied);
@@ -135,13 +155,11 @@ void VisualizerPainter::paintBackdrop(QPainter& painter, QSizeF size, double t)
         drawBackground(buffer, size);
         drawAurora(buffer, size, t);
     }
-    painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(), size), m_backdrop);
-    painter.restore();
+    inBands(painter, QRectF(QPointF(), size), [&] { painter.drawImage(QRectF(QPointF(), size), m_backdrop); });
 }
 
-void VisualizerPainter::paintComposited(QPainter& painter, QSizeF size, double t, bool playing)
+void VisualizerPainter::paint(QPainter& painter, QSizeF size, double t, bool playing)
 {
     const qreal ratio = painter.device()->devicePixelRatioF();
     const QSize pixels = (size * ratio).toSize();
@@ -151,38 +169,11 @@ void VisualizerPainter::paintComposited(QPainter& painter, QSizeF size, double t
     {
         QPainter canvas(&m_frame);
         canvas.setRenderHint(QPainter::Antialiasing);
-        drawBackground(canvas, size);
-        drawAurora(canvas, size, t);
+        paintBackdrop(canvas, size, t);
     }
-    const auto inPixels = [ratio](const QRectF& rect) { return QRectF(rect.topLeft() * ratio, rect.size() * ratio); };
-    for (const visualizer::Bar& bar : visualizer::spectrumBars(size, t, playing)) {
-        screenPill(m_frame, inPixels(bar.bar), premultiplied(hueColour(bar.hue, barSaturation, barOpacity)));
-        screenPill(m_frame, inPixels(bar.reflection),
-                   premultiplied(hueColour(bar.hue, barSaturation, reflectionOpacity)));
-    }
-    {
-        QPainter canvas(&m_frame);
-        canvas.setRenderHint(QPainter::Antialiasing);
-        drawWave(canvas, size, t);
-    }
-    for (const visualizer::Light& light : visualizer::orbitingLights(size, t)) {
-        const QPointF corner = light.centre - QPointF(light.diameter, light.diameter) / 2;
-        screenPill(m_frame, inPixels(QRectF(corner, QSizeF(light.diameter, light.diameter))),
-                   premultiplied(hueColour(light.hue, lightSaturation, lightOpacity)));
-    }
+    drawSpectrum(m_frame, size, t, playing);
+    drawOrbitingLights(m_frame, size, t);
     painter.drawImage(QRectF(QPointF(), size), m_frame);
-}
-
-void VisualizerPainter::paint(QPainter& painter, QSizeF size, double t, bool playing)
-{
-    if (size.width() < bufferedWidth) {
-        paintComposited(painter, size, t, playing);
-        return;
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintBackdrop(painter, size, t);
-    drawSpectrum(painter, size, t, playing);
-    drawOrbitingLights(painter, size, t);
 }
 
 AudioVisualizer::AudioVisualizer(Player& player, QWidget* parent)

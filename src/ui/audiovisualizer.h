@@ -12,10 +12,12 @@ class Player;
 
 // Paints the visualiser's picture: the deep background, the aurora, the
 // spectrum with its reflections and wave line, and the orbiting lights, in
-// that order. Small canvases (the playback bar's thumbnail) are drawn into
-// a frame kept between frames, their bars and lights blended straight into
-// its pixels (screenPill). On large canvases the background and the
-// aurora, which are smooth gradients, are drawn at a quarter of the
+// that order, into a frame kept between frames, which is then drawn in one
+// go. The bars and lights are blended straight into the frame's pixels
+// (screenPill): a painter rasterises each rounded shape anew and, on a
+// large canvas, hands its rows out to other threads, which on a full screen
+// cost several times the blending itself. On large canvases the background
+// and the aurora, which are smooth gradients, are drawn at a quarter of the
 // resolution into a buffer kept between frames and scaled up. Main thread
 // only.
 class VisualizerPainter {
@@ -25,12 +27,12 @@ public:
 
     static void drawBackground(QPainter& painter, QSizeF size);
     static void drawAurora(QPainter& painter, QSizeF size, double t);
-    static void drawSpectrum(QPainter& painter, QSizeF size, double t, bool playing);
-    static void drawOrbitingLights(QPainter& painter, QSizeF size, double t);
+    // Into `canvas` (32-bit pixels), whose device pixel ratio maps `size`
+    // onto its pixels.
+    static void drawSpectrum(QImage& canvas, QSizeF size, double t, bool playing);
+    static void drawOrbitingLights(QImage& canvas, QSizeF size, double t);
 
 private:
-    static void drawWave(QPainter& painter, QSizeF size, double t);
-    void paintComposited(QPainter& painter, QSizeF size, double t, bool playing);
     void paintBackdrop(QPainter& painter, QSizeF size, double t);
 
     QImage m_backdrop;

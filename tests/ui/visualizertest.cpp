@@ -243,29 +243,79 @@ TEST_F(VisualizerTest, RoundedThumbnailLooksAsThePictureClippedToItsCorners)
     EXPECT_EQ(drawn.pixel(0, 0), surround.rgb());
 }
 
-// The thumbnail blends its bars and lights into its pixels itself: the
-// picture is the one the painter draws, layer by layer, to a few levels.
-TEST(VisualizerPainter, TheThumbnailFrameIsThePaintersPicture)
+// The picture as a painter draws it, layer by layer, every shape rasterised
+// by the painter itself.
+QImage paintedLayerByLayer(QSizeF size, double t, bool playing)
 {
-    const QSizeF size(74, 74);
-    for (const bool playing : {true, false}) {
-        for (const double t : {0.0, 1.7, 123.4}) {
-            QImage composited(size.toSize(), QImage::Format_ARGB32_Premultiplied);
-            {
-                QPainter painter(&composited);
-                VisualizerPainter picture;
-                picture.paint(painter, size, t, playing);
+    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    VisualizerPainter::drawBackground(painter, size);
+    VisualizerPainter::drawAurora(painter, size, t);
+    painter.setCompositionMode(QPainter::CompositionMode_Screen);
+    painter.setPen(Qt::NoPen);
+    for (const Bar& bar : spectrumBars(size, t, playing)) {
+        const qreal radius = bar.bar.width() / 2;
+        painter.setBrush(QColor::fromHsvF(float(bar.hue), 0.82F, 1.0F, 0.82F));
+        painter.drawRoundedRect(bar.bar, radius, radius);
+        painter.setBrush(QColor::fromHsvF(float(bar.hue), 0.82F, 1.0F, 0.28F));
+        painter.drawRoundedRect(bar.reflection, radius, radius);
+    }
+    QPen wave(QColor::fromRgbF(0.66F, 0.94F, 1.0F, 0.72F), waveLineWidth(size.width()));
+    wave.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(wave);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(wavePoints(size, t));
+    painter.setPen(Qt::NoPen);
+    for (const Light& light : orbitingLights(size, t)) {
+        painter.setBrush(QColor::fromHsvF(float(light.hue), 0.65F, 1.0F, 0.5F));
+        painter.drawEllipse(light.centre, light.diameter / 2, light.diameter / 2);
+    }
+    return image;
+}
+
+// The mean difference of the colour channels between two pictures of one
+// size, of 255.
+double meanChannelDifference(const QImage& one, const QImage& other)
+{
+    const QImage a = one.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = other.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// The visualiser blends its bars and lights into its frame itself and, on
+// large canvases, draws its gradients small and in bands of rows: the
+// picture is the one a painter draws shape by shape. Only the edges of
+// large rounded ends, which the painter flattens into straight pieces,
+// differ by more than a few levels.
+TEST(VisualizerPainter, ThePictureIsThePaintersPicture)
+{
+    struct Case {
+        QSizeF size;
+        int largest;
+    };
+    for (const Case& canvas : {Case{{74, 74}, 10}, Case{{960, 540}, 32}}) {
+        for (const bool playing : {true, false}) {
+            for (const double t : {0.0, 1.7, 123.4}) {
+                QImage frame(canvas.size.toSize(), QImage::Format_ARGB32_Premultiplied);
+                {
+                    QPainter painter(&frame);
+                    VisualizerPainter picture;
+                    picture.paint(painter, canvas.size, t, playing);
+                }
+                const QImage reference = paintedLayerByLayer(canvas.size, t, playing);
+                EXPECT_LE(largestChannelDifference(frame, reference), canvas.largest)
+                    << canvas.size.width() << " wide at " << t;
+                EXPECT_LE(meanChannelDifference(frame, reference), 0.5) << canvas.size.width() << " wide at " << t;
             }
-            QImage layered(size.toSize(), QImage::Format_ARGB32_Premultiplied);
-            {
-                QPainter painter(&layered);
-                painter.setRenderHint(QPainter::Antialiasing);
-                VisualizerPainter::drawBackground(painter, size);
-                VisualizerPainter::drawAurora(painter, size, t);
-                VisualizerPainter::drawSpectrum(painter, size, t, playing);
-                VisualizerPainter::drawOrbitingLights(painter, size, t);
-            }
-            EXPECT_LE(largestChannelDifference(composited, layered), 10) << "at " << t;
         }
     }
 }
