@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace lyrio {
 
 namespace {
@@ -37,6 +41,35 @@ public:
     [[nodiscard]] QRgb over(QRgb under) const
     {
         return channel<0>(under) | channel<1>(under) | channel<2>(under) | channel<3>(under);
+    }
+
+    // Over `count` pixels in a row: the same arithmetic, four at a time
+    // where the processor has SSE2.
+    void overRun(QRgb* pixels, int count) const
+    {
+        int done = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i keep = _mm_setr_epi16(qint16(m_keep[0]), qint16(m_keep[1]), qint16(m_keep[2]),
+                                            qint16(m_keep[3]), qint16(m_keep[0]), qint16(m_keep[1]),
+                                            qint16(m_keep[2]), qint16(m_keep[3]));
+        const __m128i source = _mm_set1_epi32(int(m_source[0] | m_source[1] << 8 | m_source[2] << 16
+                                                  | m_source[3] << 24));
+        const __m128i half = _mm_set1_epi16(128);
+        const auto scaled = [&](__m128i channels) {
+            const __m128i product = _mm_add_epi16(_mm_mullo_epi16(channels, keep), half);
+            return _mm_srli_epi16(_mm_add_epi16(product, _mm_srli_epi16(product, 8)), 8);
+        };
+        for (; done + 4 <= count; done += 4) {
+            auto* at = reinterpret_cast<__m128i*>(pixels + done);
+            const __m128i under = _mm_loadu_si128(at);
+            const __m128i kept
+                = _mm_packus_epi16(scaled(_mm_unpacklo_epi8(under, zero)), scaled(_mm_unpackhi_epi8(under, zero)));
+            _mm_storeu_si128(at, _mm_adds_epu8(kept, source));
+        }
+#endif
+        for (; done < count; ++done)
+            pixels[done] = over(pixels[done]);
     }
 
 private:
@@ -79,17 +112,24 @@ void screenPill(QImage& image, const QRectF& rect, QRgb colour)
     const int bottom = std::min(image.height(), int(std::ceil(rectBottom)));
     if (left >= right || top >= bottom)
         return;
-    // Rows between the rounded ends take the same share in each column.
+    // Rows between the rounded ends take the same share in each column, the
+    // whole of it in the columns from `fullLeft` to `fullRight`.
     QVarLengthArray<Screen, 64> straight;
     for (int x = left; x < right; ++x)
         straight.append(Screen(colour, overlap(float(x), float(x + 1), centre - halfWidth, centre + halfWidth)));
+    const int fullLeft = std::clamp(int(std::ceil(centre - halfWidth)), left, right);
+    const int fullRight = std::clamp(int(std::floor(centre + halfWidth)), fullLeft, right);
+    const Screen full(colour, 1);
     QVarLengthArray<float, 64> rounded(right - left);
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int y = top; y < bottom; ++y) {
         auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
         if (y >= straightTop && y + 1 <= straightBottom) {
-            for (int x = left; x < right; ++x)
+            for (int x = left; x < fullLeft; ++x)
+                line[x] = straight[x - left].over(line[x]);
+            full.overRun(line + fullLeft, fullRight - fullLeft);
+            for (int x = fullRight; x < right; ++x)
                 line[x] = straight[x - left].over(line[x]);
             continue;
         }

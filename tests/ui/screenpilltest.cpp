@@ -78,20 +78,26 @@ INSTANTIATE_TEST_SUITE_P(
                     PillCase{"disc", QRectF(40.2, 40.7, 10.5, 10.5), 32}),
     [](const testing::TestParamInfo<PillCase>& param) { return std::string(param.param.name); });
 
-// Each channel, alpha included, is s + d − s·d; what lies outside is untouched.
+// Each channel, alpha included, is s + d − s·d, in every column of the
+// pill's straight middle (blended several pixels at a time where it can
+// be); what lies outside is untouched.
 TEST(ScreenPill, BlendsByTheScreenRule)
 {
-    QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
-    image.fill(qRgba(100, 0, 200, 255));
-    screenPill(image, QRectF(1, 0, 2, 4), qPremultiply(qRgba(255, 128, 0, 128)));
-    const QRgb inside = image.pixel(1, 2);
+    QImage image(9, 16, QImage::Format_ARGB32_Premultiplied);
+    const QRgb under = qRgba(100, 0, 200, 255);
+    image.fill(under);
+    screenPill(image, QRectF(1, 0, 7, 16), qPremultiply(qRgba(255, 128, 0, 128)));
     const auto screened = [](int s, int d) { return s + d - (s * d + 127) / 255; };
-    EXPECT_NEAR(qRed(inside), screened(128, 100), 1);
-    EXPECT_NEAR(qGreen(inside), screened(64, 0), 1);
-    EXPECT_NEAR(qBlue(inside), 200, 1);
-    EXPECT_EQ(qAlpha(inside), 255);
-    EXPECT_EQ(image.pixel(0, 2), qRgba(100, 0, 200, 255));
-    EXPECT_EQ(image.pixel(3, 2), qRgba(100, 0, 200, 255));
+    for (int x = 1; x < 8; ++x) {
+        const QRgb inside = image.pixel(x, 8);
+        EXPECT_NEAR(qRed(inside), screened(128, 100), 1) << x;
+        EXPECT_NEAR(qGreen(inside), screened(64, 0), 1) << x;
+        EXPECT_NEAR(qBlue(inside), 200, 1) << x;
+        EXPECT_EQ(qAlpha(inside), 255) << x;
+        EXPECT_EQ(inside, image.pixel(1, 8)) << x;
+    }
+    EXPECT_EQ(image.pixel(0, 8), under);
+    EXPECT_EQ(image.pixel(8, 8), under);
 }
 
 } // namespace
