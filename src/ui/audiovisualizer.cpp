@@ -59,10 +59,11 @@ void inBands(QPainter& painter, const QRectF& area, Draw draw)
     const int last = qCeil(area.bottom() * ratio);
     for (int top = qFloor(area.top() * ratio); top < last; top += bandRows) {
         const int rows = std::min(bandRows, last - top);
-        painter.setClipRect(QRectF(area.left(), top / ratio, area.width(), rows / ratio));
+        painter.save();
+        painter.setClipRect(QRectF(area.left(), top / ratio, area.width(), rows / ratio), Qt::IntersectClip);
         draw();
+        painter.restore();
     }
-    painter.setClipping(false);
 }
 
 QRectF inPixels(const QRectF& rect, qreal ratio)
@@ -122,7 +123,7 @@ void VisualizerPainter::drawSpectrum(QImage& canvas, QSizeF size, double t, bool
     painter.setCompositionMode(QPainter::CompositionMode_Screen);
     const double lineWidth = visualizer::waveLineWidth(size.width());
     QPen wave(srgb(0.66, 0.94, 1.0, 0.72), lineWidth);
-    wave.setJoinStyle(Qt::RoundJoin);
+    wave.setJoinStyle(Qt::MiterJoin);
     painter.setPen(wave);
     painter.setBrush(Qt::NoBrush);
     const QPolygonF points = visualizer::wavePoints(size, t);
@@ -173,7 +174,8 @@ void VisualizerPainter::paint(QPainter& painter, QSizeF size, double t, bool pla
     }
     drawSpectrum(m_frame, size, t, playing);
     drawOrbitingLights(m_frame, size, t);
-    painter.drawImage(QRectF(QPointF(), size), m_frame);
+    const QRectF canvas(QPointF(), size);
+    inBands(painter, canvas, [&] { painter.drawImage(canvas, m_frame); });
 }
 
 AudioVisualizer::AudioVisualizer(Player& player, QWidget* parent)

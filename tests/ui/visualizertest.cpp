@@ -262,7 +262,7 @@ QImage paintedLayerByLayer(QSizeF size, double t, bool playing)
         painter.drawRoundedRect(bar.reflection, radius, radius);
     }
     QPen wave(QColor::fromRgbF(0.66F, 0.94F, 1.0F, 0.72F), waveLineWidth(size.width()));
-    wave.setJoinStyle(Qt::RoundJoin);
+    wave.setJoinStyle(Qt::MiterJoin);
     painter.setPen(wave);
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(wavePoints(size, t));
