@@ -88,6 +88,19 @@ void expectTwoSecondsOfSineAt(const QByteArray& recorded, double volume)
     EXPECT_NEAR(double(sounding) / 2 / 44100, double(expected) / 2 / 44100, 0.05);
 }
 
+// The fixture's two-second sine opened on the sound server's sink, with the
+// ends it reports.
+struct SinkPlayer {
+    SinkPlayer()
+        : player(openAudioFilePlayer(TappedPlayer::url(QStringLiteral("tagged.wav"))))
+    {
+        player->setFinishedHandler([this](AudioFilePlayer*, bool success) { ends.append(success); });
+    }
+
+    std::unique_ptr<AudioFilePlayer> player;
+    QList<bool> ends;
+};
+
 } // namespace
 
 TEST(SinkOutput, SamplesArriveAtTheSetVolume)
@@ -97,9 +110,9 @@ TEST(SinkOutput, SamplesArriveAtTheSetVolume)
     SinkRecording recording;
     ASSERT_TRUE(recording.started);
 
-    auto player = openAudioFilePlayer(TappedPlayer::url(QStringLiteral("tagged.wav")));
-    QList<bool> ends;
-    player->setFinishedHandler([&](AudioFilePlayer*, bool success) { ends.append(success); });
+    SinkPlayer sink;
+    AudioFilePlayer* player = sink.player.get();
+    const QList<bool>& ends = sink.ends;
     player->setVolume(0.5F);
     ASSERT_TRUE(player->play());
     EXPECT_TRUE(player->isPlaying());
@@ -118,9 +131,9 @@ TEST(SinkOutput, APauseLosesNothing)
     SinkRecording recording;
     ASSERT_TRUE(recording.started);
 
-    auto player = openAudioFilePlayer(TappedPlayer::url(QStringLiteral("tagged.wav")));
-    QList<bool> ends;
-    player->setFinishedHandler([&](AudioFilePlayer*, bool success) { ends.append(success); });
+    SinkPlayer sink;
+    AudioFilePlayer* player = sink.player.get();
+    const QList<bool>& ends = sink.ends;
     ASSERT_TRUE(player->play());
     ASSERT_TRUE(recording.waitUntil([&] { return player->currentTime() > 0.6; }));
     player->pause();

@@ -148,22 +148,32 @@ TEST(VisualizerGeometry, PhaseAdvancesWithTheClockWithinItsCap)
     EXPECT_DOUBLE_EQ(animationTime(2, 100), 5.5);
 }
 
-// The largest difference of any colour channel between two pictures of one
-// size, of 255.
-int largestChannelDifference(const QImage& one, const QImage& other)
+// How far apart two pictures of one size are, per colour channel, of 255:
+// the largest difference anywhere and the mean over every pixel.
+struct ChannelDifferences {
+    int largest = 0;
+    double mean = 0;
+};
+
+ChannelDifferences channelDifferences(const QImage& one, const QImage& other)
 {
     const QImage a = one.convertToFormat(QImage::Format_ARGB32);
     const QImage b = other.convertToFormat(QImage::Format_ARGB32);
-    int worst = 0;
+    ChannelDifferences result;
+    double sum = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
+            for (const int difference : {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                         std::abs(qBlue(p) - qBlue(q))}) {
+                result.largest = std::max(result.largest, difference);
+                sum += difference;
+            }
         }
     }
-    return worst;
+    result.mean = sum / (3.0 * a.width() * a.height());
+    return result;
 }
 
 struct FixedMotion : MotionPreference {
@@ -239,7 +249,7 @@ TEST_F(VisualizerTest, RoundedThumbnailLooksAsThePictureClippedToItsCorners)
     }
     // Covering the corners blends their antialiased edge a few levels apart
     // from what clipping does; nowhere more.
-    EXPECT_LE(largestChannelDifference(drawn, expected), 8);
+    EXPECT_LE(channelDifferences(drawn, expected).largest, 8);
     EXPECT_EQ(drawn.pixel(0, 0), surround.rgb());
 }
 
@@ -274,23 +284,6 @@ QImage paintedLayerByLayer(QSizeF size, double t, bool playing)
     return image;
 }
 
-// The mean difference of the colour channels between two pictures of one
-// size, of 255.
-double meanChannelDifference(const QImage& one, const QImage& other)
-{
-    const QImage a = one.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = other.convertToFormat(QImage::Format_ARGB32);
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    }
-    return sum / (3.0 * a.width() * a.height());
-}
-
 // The visualiser blends its bars and lights into its frame itself and, on
 // large canvases, draws its gradients small and in bands of rows: the
 // picture is the one a painter draws shape by shape. Only the edges of
@@ -312,9 +305,9 @@ TEST(VisualizerPainter, ThePictureIsThePaintersPicture)
                     picture.paint(painter, canvas.size, t, playing);
                 }
                 const QImage reference = paintedLayerByLayer(canvas.size, t, playing);
-                EXPECT_LE(largestChannelDifference(frame, reference), canvas.largest)
-                    << canvas.size.width() << " wide at " << t;
-                EXPECT_LE(meanChannelDifference(frame, reference), 0.5) << canvas.size.width() << " wide at " << t;
+                const ChannelDifferences differences = channelDifferences(frame, reference);
+                EXPECT_LE(differences.largest, canvas.largest) << canvas.size.width() << " wide at " << t;
+                EXPECT_LE(differences.mean, 0.5) << canvas.size.width() << " wide at " << t;
             }
         }
     }
