@@ -4,6 +4,7 @@
 #include "platform/monotonicclock.h"
 #include "platform/motionpreference.h"
 #include "ui/screenpill.h"
+#include "ui/screenpolyline.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -118,16 +119,11 @@ void VisualizerPainter::drawSpectrum(QImage& canvas, QSizeF size, double t, bool
         screenPill(canvas, inPixels(bar.reflection, ratio),
                    premultiplied(hueColour(bar.hue, barSaturation, reflectionOpacity)));
     }
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_Screen);
-    const double lineWidth = visualizer::waveLineWidth(size.width());
-    QPen wave(srgb(0.66, 0.94, 1.0, 0.72), lineWidth);
-    wave.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(wave);
-    painter.setBrush(Qt::NoBrush);
-    const QPolygonF points = visualizer::wavePoints(size, t);
-    inBands(painter, points.boundingRect().adjusted(0, -lineWidth, 0, lineWidth), [&] { painter.drawPolyline(points); });
+    QPolygonF wave = visualizer::wavePoints(size, t);
+    for (QPointF& point : wave)
+        point *= ratio;
+    screenPolyline(canvas, wave, float(visualizer::waveLineWidth(size.width()) * ratio),
+                   premultiplied(srgb(0.66, 0.94, 1.0, 0.72)));
 }
 
 void VisualizerPainter::drawOrbitingLights(QImage& canvas, QSizeF size, double t)

@@ -13,10 +13,10 @@ class Player;
 // Paints the visualiser's picture: the deep background, the aurora, the
 // spectrum with its reflections and wave line, and the orbiting lights, in
 // that order, into a frame kept between frames, which is then drawn in one
-// go. The bars and lights are blended straight into the frame's pixels
-// (screenPill): a painter rasterises each rounded shape anew and, on a
-// large canvas, hands its rows out to other threads, which on a full screen
-// cost several times the blending itself. On large canvases the background
+// go. The bars, lights and wave are blended straight into the frame's
+// pixels (screenPill, screenPolyline): a painter rasterises each shape anew
+// and, on a large canvas, hands its rows out to other threads, which on a
+// full screen cost several times the blending itself. On large canvases the background
 // and the aurora, which are smooth gradients, are drawn at a quarter of the
 // resolution into a buffer kept between frames and scaled up. Main thread
 // only.

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -271,12 +272,14 @@ QImage paintedLayerByLayer(QSizeF size, double t, bool playing)
         painter.setBrush(QColor::fromHsvF(float(bar.hue), 0.82F, 1.0F, 0.28F));
         painter.drawRoundedRect(bar.reflection, radius, radius);
     }
-    QPen wave(QColor::fromRgbF(0.66F, 0.94F, 1.0F, 0.72F), waveLineWidth(size.width()));
-    wave.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(wave);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(wavePoints(size, t));
-    painter.setPen(Qt::NoPen);
+    // The wave's outline, filled: a painter draws a pen under one pixel
+    // wide as a hairline, whatever its width.
+    QPainterPath wave;
+    wave.addPolygon(wavePoints(size, t));
+    QPainterPathStroker stroker;
+    stroker.setWidth(waveLineWidth(size.width()));
+    stroker.setJoinStyle(Qt::MiterJoin);
+    painter.fillPath(stroker.createStroke(wave), QColor::fromRgbF(0.66F, 0.94F, 1.0F, 0.72F));
     for (const Light& light : orbitingLights(size, t)) {
         painter.setBrush(QColor::fromHsvF(float(light.hue), 0.65F, 1.0F, 0.5F));
         painter.drawEllipse(light.centre, light.diameter / 2, light.diameter / 2);
@@ -284,9 +287,9 @@ QImage paintedLayerByLayer(QSizeF size, double t, bool playing)
     return image;
 }
 
-// The visualiser blends its bars and lights into its frame itself and, on
-// large canvases, draws its gradients small and in bands of rows: the
-// picture is the one a painter draws shape by shape. Only the edges of
+// The visualiser blends its bars, lights and wave into its frame itself
+// and, on large canvases, draws its gradients small and in bands of rows:
+// the picture is the one a painter draws shape by shape. Only the edges of
 // large rounded ends, which the painter flattens into straight pieces,
 // differ by more than a few levels.
 TEST(VisualizerPainter, ThePictureIsThePaintersPicture)
