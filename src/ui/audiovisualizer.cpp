@@ -146,8 +146,13 @@ void VisualizerPainter::paintBackdrop(QPainter& painter, QSizeF size, double t)
     const QSize small(qMax(1, qCeil(size.width() / backdropDivisor)), qMax(1, qCeil(size.height() / backdropDivisor)));
     if (m_backdrop.size() != small)
         m_backdrop = QImage(small, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter buffer(&m_backdrop);
+    // Band by band, each an image of its own over the buffer's rows: a fill
+    // in one image that tall would be handed out to other threads.
+    for (int top = 0; top < small.height(); top += bandRows) {
+        const int rows = std::min(bandRows, small.height() - top);
+        QImage band(m_backdrop.scanLine(top), small.width(), rows, m_backdrop.bytesPerLine(), m_backdrop.format());
+        QPainter buffer(&band);
+        buffer.translate(0, -top);
         buffer.scale(small.width() / size.width(), small.height() / size.height());
         drawBackground(buffer, size);
         drawAurora(buffer, size, t);
