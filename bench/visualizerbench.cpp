@@ -3,6 +3,8 @@
 // and one frame of the playback bar's thumbnail as the window paints it
 // (rounded corners, the widget's own repaint). All in the process's CPU
 // time: a painter may hand the rows of a large fill out to other threads.
+// Linked with the program's allocator, which places the full screen's
+// frame buffers as the program does.
 #include "library/player.h"
 #include "platform/memorysettingsstore.h"
 #include "ui/audiovisualizer.h"
