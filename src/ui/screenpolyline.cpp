@@ -24,6 +24,8 @@ struct EdgePiece {
     double slope = 0;
     double offset = 0;
     double end = 0;
+    // How far the piece lies above (−) or below (+) the centre line.
+    double shift = 0;
 
     [[nodiscard]] float at(double x) const { return float(offset + slope * x); }
 };
@@ -32,15 +34,13 @@ struct EdgePiece {
 std::vector<EdgePiece> edge(const std::vector<QPointF>& points, double halfWidth, double side)
 {
     std::vector<EdgePiece> pieces;
-    std::vector<double> shifts;
     pieces.reserve(points.size() - 1);
-    shifts.reserve(points.size() - 1);
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         const QPointF from = points[i];
         const QPointF to = points[i + 1];
         const double slope = (to.y() - from.y()) / (to.x() - from.x());
-        shifts.push_back(side * halfWidth * std::sqrt(1 + slope * slope));
-        pieces.push_back({slope, from.y() - slope * from.x() + shifts.back(), to.x()});
+        const double shift = side * halfWidth * std::sqrt(1 + slope * slope);
+        pieces.push_back({slope, from.y() - slope * from.x() + shift, to.x(), shift});
     }
     // Where neighbouring pieces meet is the mitre on the outer side of a
     // turn and the inner corner on the other. Measured from the joint, from
@@ -50,7 +50,7 @@ std::vector<EdgePiece> edge(const std::vector<QPointF>& points, double halfWidth
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
         const double turn = pieces[i].slope - pieces[i + 1].slope;
         const double joint = points[i + 1].x();
-        const double meet = std::abs(turn) > 1e-9 ? joint + (shifts[i + 1] - shifts[i]) / turn : joint;
+        const double meet = std::abs(turn) > 1e-9 ? joint + (pieces[i + 1].shift - pieces[i].shift) / turn : joint;
         const double earliest = i == 0 ? points[0].x() : pieces[i - 1].end;
         pieces[i].end = std::clamp(meet, earliest, points[i + 2].x());
     }

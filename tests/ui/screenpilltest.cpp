@@ -1,5 +1,7 @@
 #include "ui/screenpill.h"
 
+#include "whiteoverblack.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -31,13 +33,11 @@ double pillArea(const QRectF& rect)
 
 QImage black()
 {
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    return image;
+    return blackImage(QSize(64, 64));
 }
 
-// White over black shows the coverage itself: the pill covers its area,
-// pixel by pixel as a painter's antialiased rounded rectangle does.
+// The pill covers its area, pixel by pixel as a painter's antialiased
+// rounded rectangle does.
 TEST_P(ScreenPillTest, CoversItsShapeAsAPainterDraws)
 {
     const QRectF rect = GetParam().rect;
@@ -53,18 +53,10 @@ TEST_P(ScreenPillTest, CoversItsShapeAsAPainterDraws)
         painter.drawRoundedRect(rect, rect.width() / 2, rect.width() / 2);
     }
 
-    double covered = 0;
-    int worst = 0;
-    for (int y = 0; y < blended.height(); ++y) {
-        for (int x = 0; x < blended.width(); ++x) {
-            const QRgb pixel = blended.pixel(x, y);
-            EXPECT_TRUE(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel));
-            covered += qRed(pixel) / 255.0;
-            worst = std::max(worst, std::abs(qRed(pixel) - qRed(painted.pixel(x, y))));
-        }
-    }
-    EXPECT_NEAR(covered, pillArea(rect), 0.02 + pillArea(rect) * 0.01);
-    EXPECT_LE(worst, GetParam().maxDifference);
+    const Coverage coverage = coverageAgainst(blended, painted);
+    EXPECT_TRUE(coverage.grey);
+    EXPECT_NEAR(coverage.area, pillArea(rect), 0.02 + pillArea(rect) * 0.01);
+    EXPECT_LE(coverage.worst, GetParam().maxDifference);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,7 @@
 #include "ui/screenpolyline.h"
 
+#include "whiteoverblack.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,9 +27,7 @@ class ScreenPolylineTest : public testing::TestWithParam<LineCase> {};
 
 QImage black()
 {
-    QImage image(80, 48, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    return image;
+    return blackImage(QSize(80, 48));
 }
 
 // A wave across the image as the visualiser draws one: `segments` pieces,
@@ -75,8 +75,7 @@ QImage exactCoverage(const LineCase& line)
     return coverage;
 }
 
-// White over black shows the coverage itself: pixel by pixel, the stroke
-// covers what lies inside the line's outline.
+// Pixel by pixel, the stroke covers what lies inside the line's outline.
 TEST_P(ScreenPolylineTest, CoversTheLinesOutline)
 {
     const LineCase& line = GetParam();
@@ -84,21 +83,13 @@ TEST_P(ScreenPolylineTest, CoversTheLinesOutline)
     screenPolyline(blended, line.points, line.width, 0xffffffff);
     const QImage painted = exactCoverage(line);
 
-    double covered = 0;
-    int worst = 0;
-    for (int y = 0; y < blended.height(); ++y) {
-        for (int x = 0; x < blended.width(); ++x) {
-            const QRgb pixel = blended.pixel(x, y);
-            EXPECT_TRUE(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel));
-            covered += qRed(pixel) / 255.0;
-            worst = std::max(worst, std::abs(qRed(pixel) - qRed(painted.pixel(x, y))));
-        }
-    }
+    const Coverage coverage = coverageAgainst(blended, painted);
+    EXPECT_TRUE(coverage.grey);
     double length = 0;
     for (qsizetype i = 1; i < line.points.size(); ++i)
         length += std::hypot(line.points[i].x() - line.points[i - 1].x(), line.points[i].y() - line.points[i - 1].y());
-    EXPECT_NEAR(covered, length * line.width, length * line.width * 0.02);
-    EXPECT_LE(worst, line.maxDifference);
+    EXPECT_NEAR(coverage.area, length * line.width, length * line.width * 0.02);
+    EXPECT_LE(coverage.worst, line.maxDifference);
 }
 
 // The lines run from edge to edge, where a painter's square caps fall
