@@ -46,6 +46,12 @@ constexpr qreal smallSymbol = 16;
 constexpr qreal playSymbol = 21;
 constexpr int volumeSteps = 1000;
 
+const QString& nothingPlaying()
+{
+    static const QString text = QStringLiteral("Nothing playing");
+    return text;
+}
+
 // One line of text: elided to the label's width, the whole text kept as
 // what a screen reader reads and, when cut, as the tooltip.
 void setLine(QLabel* label, const QString& text)
@@ -90,6 +96,7 @@ PlaybackBar::PlaybackBar(LibraryState& state, QWidget* parent)
     row->addWidget(m_thumbnail);
 
     auto* nowPlaying = new QWidget(this);
+    m_nowPlaying = nowPlaying;
     nowPlaying->setMaximumWidth(nowPlayingWidth);
     auto* column = new QVBoxLayout(nowPlaying);
     column->setContentsMargins(0, 0, 0, 0);
@@ -187,7 +194,7 @@ PlaybackBar::~PlaybackBar()
 void PlaybackBar::refresh()
 {
     const std::optional<Track>& current = m_player.current();
-    setLine(m_title, current ? m_player.name(NameField::title, *current) : QStringLiteral("Nothing playing"));
+    setLine(m_title, current ? m_player.name(NameField::title, *current) : nothingPlaying());
     m_artist->setVisible(current.has_value());
     m_album->setVisible(current.has_value());
     if (current) {
@@ -250,10 +257,28 @@ void PlaybackBar::placeCentre()
     m_centre->raise();
 }
 
+// The column's 140 points were measured for a font in which "Nothing
+// playing" fits; the desktop's bold font is wider. Where the centred layer
+// leaves room, the column widens to show that text whole, never beyond.
+void PlaybackBar::fitNowPlaying()
+{
+    const int placeholder = m_title->fontMetrics().horizontalAdvance(nothingPlaying()) + 1;
+    const int room = m_centre->x() - rowSpacing - m_nowPlaying->x();
+    const int width = std::max(nowPlayingWidth, std::min(placeholder, room));
+    if (width == m_nowPlaying->maximumWidth())
+        return;
+    m_nowPlaying->setMaximumWidth(width);
+    for (QLabel* line : {m_title, m_artist, m_album}) {
+        line->setMaximumWidth(width);
+        setLine(line, line->accessibleName());
+    }
+}
+
 void PlaybackBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeCentre();
+    fitNowPlaying();
 }
 
 void PlaybackBar::showVisualizer()

@@ -62,10 +62,12 @@ private:
     void refreshVolume();
     void applyColours();
     void placeCentre();
+    void fitNowPlaying();
 
     LibraryState& m_state;
     Player& m_player;
     VisualizerThumbnail* m_thumbnail;
+    QWidget* m_nowPlaying;
     QLabel* m_title;
     QLabel* m_artist;
     QLabel* m_album;

@@ -159,6 +159,7 @@ TEST_F(PlaybackBarTest, ShowsWhatPlaysAndItsTransport)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     EXPECT_EQ(bar.height(), 94);
     EXPECT_EQ(bar.titleLine()->accessibleName(), QStringLiteral("Nothing playing"));
+    EXPECT_EQ(bar.titleLine()->text(), QStringLiteral("Nothing playing"));
     EXPECT_FALSE(bar.artistLine()->isVisible());
 
     QTest::mouseDClick(bar.titleLine(), Qt::LeftButton);
@@ -199,6 +200,25 @@ TEST_F(PlaybackBarTest, ShowsWhatPlaysAndItsTransport)
     // The layers stay centred on each other.
     const QPoint play = bar.playButton()->mapTo(&bar, bar.playButton()->rect().center());
     EXPECT_NEAR(play.x(), bar.width() / 2, 2);
+}
+
+TEST_F(PlaybackBarTest, TitleWidensOnlyWhereTheCentredLayerLeavesRoom)
+{
+    PlaybackBar bar(*state);
+    bar.resize(670, 94);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QLabel* title = bar.titleLine();
+    const auto rightEdge = [&] { return title->mapTo(&bar, QPoint(title->width(), 0)).x(); };
+    const int shuffleLeft = bar.shuffleButton()->mapTo(&bar, QPoint()).x();
+    EXPECT_LE(title->width(), 140);
+    EXPECT_LT(rightEdge(), shuffleLeft);
+    EXPECT_EQ(title->accessibleName(), QStringLiteral("Nothing playing"));
+
+    bar.resize(880, 94);
+    QTest::qWait(0);
+    EXPECT_EQ(title->text(), QStringLiteral("Nothing playing"));
+    EXPECT_LT(rightEdge(), bar.shuffleButton()->mapTo(&bar, QPoint()).x());
 }
 
 TEST_F(PlaybackBarTest, PositionRowFollowsProgressAndSeeks)
