@@ -95,26 +95,25 @@ PlaybackBar::PlaybackBar(LibraryState& state, QWidget* parent)
     connect(m_thumbnail, &QAbstractButton::clicked, this, &PlaybackBar::showVisualizer);
     row->addWidget(m_thumbnail);
 
-    auto* nowPlaying = new QWidget(this);
-    m_nowPlaying = nowPlaying;
-    nowPlaying->setMaximumWidth(nowPlayingWidth);
-    auto* column = new QVBoxLayout(nowPlaying);
+    m_nowPlaying = new QWidget(this);
+    m_nowPlaying->setMaximumWidth(nowPlayingWidth);
+    auto* column = new QVBoxLayout(m_nowPlaying);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(nowPlayingSpacing);
-    m_title = makeLine(nowPlaying);
+    m_title = makeLine(m_nowPlaying);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(titlePixels);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     m_title->installEventFilter(this);
-    m_artist = makeLine(nowPlaying);
-    m_album = makeLine(nowPlaying);
+    m_artist = makeLine(m_nowPlaying);
+    m_album = makeLine(m_nowPlaying);
     column->addStretch(1);
     column->addWidget(m_title);
     column->addWidget(m_artist);
     column->addWidget(m_album);
     column->addStretch(1);
-    row->addWidget(nowPlaying, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(m_nowPlaying, 0, Qt::AlignLeft | Qt::AlignVCenter);
     row->addStretch(1);
 
     auto* volumeRow = new QHBoxLayout;
