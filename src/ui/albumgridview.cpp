@@ -4,9 +4,9 @@
 #include "online/artworklibrary.h"
 #include "ui/browsingmodel.h"
 #include "ui/cover.h"
-#include "ui/icons.h"
+#include "ui/controls/icons.h"
 #include "ui/librarystate.h"
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 
 #include <QMenu>
 #include <QPainter>

@@ -4,9 +4,9 @@
 #include "online/artworklibrary.h"
 #include "ui/albumgridview.h"
 #include "ui/cover.h"
-#include "ui/editablename.h"
+#include "ui/controls/editablename.h"
 #include "ui/librarystate.h"
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/alphabetindex.h"
 
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/nightshift.h"
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 
 #include <QObject>
 

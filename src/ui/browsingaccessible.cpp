@@ -2,7 +2,6 @@
 
 #include "ui/browsingmodel.h"
 #include "ui/browsingview.h"
-#include "ui/editablename.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -264,52 +263,11 @@ private:
     mutable quint64 m_generation = 0;
 };
 
-class EditableNameAccessible : public QAccessibleWidget {
-public:
-    explicit EditableNameAccessible(EditableName* name)
-        : QAccessibleWidget(name, QAccessible::StaticText)
-    {
-    }
-
-    QString text(QAccessible::Text type) const override
-    {
-        switch (type) {
-        case QAccessible::Name:
-            return name()->value().isEmpty() ? name()->label() : name()->value();
-        case QAccessible::Description:
-            return name()->label();
-        default:
-            return QAccessibleWidget::text(type);
-        }
-    }
-
-    QStringList actionNames() const override
-    {
-        return QAccessibleWidget::actionNames() << rename();
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action == rename())
-            name()->startEditing();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-
-private:
-    [[nodiscard]] EditableName* name() const { return static_cast<EditableName*>(widget()); }
-    [[nodiscard]] QString rename() const { return QStringLiteral("Rename ") + name()->label(); }
-};
-
 QAccessibleInterface* browsingInterface(const QString& className, QObject* object)
 {
     if (className == QLatin1String(BrowsingView::staticMetaObject.className())) {
         if (auto* view = qobject_cast<BrowsingView*>(object))
             return new ViewAccessible(view);
-    }
-    if (className == QLatin1String(EditableName::staticMetaObject.className())) {
-        if (auto* name = qobject_cast<EditableName*>(object))
-            return new EditableNameAccessible(name);
     }
     return nullptr;
 }

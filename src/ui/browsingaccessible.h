@@ -14,8 +14,7 @@ class BrowsingView;
 // selected. Each item's default action selects it as a single click does;
 // named actions open the album ("Open Album") or play, pause or resume the
 // track ("Play or Pause") as a double click does, and "Rename <label>"
-// opens the editor of one of its names at once. An `EditableName` offers
-// "Rename <label>" the same way.
+// opens the editor of one of its names at once.
 //
 // Installs the interface factory once; later calls do nothing. Main thread.
 void installBrowsingAccessibility();

@@ -3,7 +3,7 @@
 #include "ui/browsingview.h"
 
 #include "library/player.h"
-#include "ui/artworkdropborder.h"
+#include "ui/controls/artworkdropborder.h"
 #include "ui/dropdecision.h"
 #include "ui/librarystate.h"
 

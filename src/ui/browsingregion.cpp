@@ -9,7 +9,7 @@
 #include "ui/browsingmodel.h"
 #include "ui/gridmetrics.h"
 #include "ui/librarystate.h"
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 #include "ui/tracklistview.h"
 
 #include <QResizeEvent>

@@ -1,13 +1,13 @@
 #include "ui/browsingview.h"
 
 #include "library/player.h"
-#include "ui/artworkdropborder.h"
+#include "ui/controls/artworkdropborder.h"
 #include "ui/browsingaccessible.h"
 #include "ui/browsingmodel.h"
 #include "ui/cover.h"
-#include "ui/editablename.h"
+#include "ui/controls/editablename.h"
 #include "ui/librarystate.h"
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 #include "ui/thumbnailcache.h"
 
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #include "ui/cover.h"
 
-#include "ui/icons.h"
+#include "ui/controls/icons.h"
 #include "ui/thumbnailcache.h"
 
 #include <QLinearGradient>

@@ -2,9 +2,9 @@
 
 #include "cdimport/discimport.h"
 #include "ui/disctrackrow.h"
-#include "ui/icons.h"
-#include "ui/palette.h"
-#include "ui/spinner.h"
+#include "ui/controls/icons.h"
+#include "ui/controls/palette.h"
+#include "ui/controls/spinner.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "ui/disctrackrow.h"
 
 #include "cdimport/discrows.h"
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

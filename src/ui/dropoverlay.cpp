@@ -1,6 +1,6 @@
 #include "ui/dropoverlay.h"
 
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>

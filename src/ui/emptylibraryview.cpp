@@ -1,8 +1,8 @@
 #include "ui/emptylibraryview.h"
 
 #include "ui/cover.h"
-#include "ui/icons.h"
-#include "ui/palette.h"
+#include "ui/controls/icons.h"
+#include "ui/controls/palette.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "ui/libraryactions.h"
 #include "ui/librarydialogs.h"
 #include "ui/librarystate.h"
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 #include "ui/playbackbar.h"
 #include "ui/playbackspace.h"
 #include "ui/toolbar.h"

@@ -1,10 +1,10 @@
 #include "ui/playbackbar.h"
 
 #include "library/player.h"
-#include "ui/iconbutton.h"
-#include "ui/icons.h"
+#include "ui/controls/iconbutton.h"
+#include "ui/controls/icons.h"
 #include "ui/librarystate.h"
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 #include "ui/playbackposition.h"
 #include "ui/transportstate.h"
 #include "ui/visualizerthumbnail.h"

@@ -1,7 +1,7 @@
 #include "ui/playbackposition.h"
 
 #include "library/player.h"
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 #include "ui/transportstate.h"
 
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "ui/toolbar.h"
 
 #include "library/player.h"
-#include "ui/iconbutton.h"
+#include "ui/controls/iconbutton.h"
 #include "ui/librarystate.h"
-#include "ui/spinner.h"
+#include "ui/controls/spinner.h"
 
 #include <QActionGroup>
 #include <QEvent>

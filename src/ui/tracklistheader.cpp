@@ -1,8 +1,8 @@
 #include "ui/tracklistheader.h"
 
-#include "ui/icons.h"
+#include "ui/controls/icons.h"
 #include "ui/librarystate.h"
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 
 #include <QGuiApplication>
 #include <QHelpEvent>

@@ -2,9 +2,9 @@
 
 #include "library/player.h"
 #include "ui/browsingmodel.h"
-#include "ui/icons.h"
+#include "ui/controls/icons.h"
 #include "ui/librarystate.h"
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 #include "ui/tracklistheader.h"
 
 #include <QMenu>

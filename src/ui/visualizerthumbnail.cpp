@@ -1,7 +1,7 @@
 #include "ui/visualizerthumbnail.h"
 
 #include "ui/audiovisualizer.h"
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 
 #include <QEvent>
 #include <QPainter>

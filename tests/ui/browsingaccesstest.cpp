@@ -1,10 +1,10 @@
 #include "browsingfixture.h"
 
 #include "ui/albumgridview.h"
-#include "ui/artworkdropborder.h"
+#include "ui/controls/artworkdropborder.h"
 #include "ui/browsingmodel.h"
 #include "ui/cover.h"
-#include "ui/editablename.h"
+#include "ui/controls/editablename.h"
 #include "ui/tracklistview.h"
 #include "waitfor.h"
 

@@ -1,6 +1,6 @@
 #include "uitestsupport.h"
 
-#include "ui/iconbutton.h"
+#include "ui/controls/iconbutton.h"
 #include "ui/librarystate.h"
 #include "ui/playbackbar.h"
 #include "ui/playbackposition.h"

@@ -1,7 +1,7 @@
-#include "ui/editablename.h"
+#include "ui/controls/editablename.h"
 
-#include "ui/browsingaccessible.h"
-#include "ui/palette.h"
+#include "ui/controls/editablenameaccessible.h"
+#include "ui/controls/palette.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -135,7 +135,7 @@ EditableName::EditableName(QString label, RenameRequest request, Actions actions
     , m_actions(std::move(actions))
     , m_starter(std::move(request), std::move(delay))
 {
-    installBrowsingAccessibility();
+    installEditableNameAccessibility();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

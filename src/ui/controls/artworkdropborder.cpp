@@ -1,6 +1,6 @@
-#include "ui/artworkdropborder.h"
+#include "ui/controls/artworkdropborder.h"
 
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/icons.h"
+#include "ui/controls/icons.h"
 
 #include <QCache>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 
 namespace lyrio {
 

@@ -1,7 +1,7 @@
-#include "ui/iconbutton.h"
+#include "ui/controls/iconbutton.h"
 
-#include "ui/icons.h"
-#include "ui/palette.h"
+#include "ui/controls/icons.h"
+#include "ui/controls/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>

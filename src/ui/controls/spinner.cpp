@@ -1,6 +1,6 @@
-#include "ui/spinner.h"
+#include "ui/controls/spinner.h"
 
-#include "ui/palette.h"
+#include "ui/controls/palette.h"
 
 #include <QPainter>
 #include <QTimerEvent>
