@@ -12,7 +12,7 @@
 #include "platform/memorysettingsstore.h"
 #include "ui/browsingregion.h"
 #include "ui/browsingview.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "ui/thumbnailcache.h"
 
 #include <QApplication>

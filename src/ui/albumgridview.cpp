@@ -5,7 +5,7 @@
 #include "ui/browsingmodel.h"
 #include "ui/cover.h"
 #include "ui/controls/icons.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
 
 #include <QMenu>

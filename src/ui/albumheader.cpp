@@ -5,7 +5,7 @@
 #include "ui/albumgridview.h"
 #include "ui/cover.h"
 #include "ui/controls/editablename.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
 
 #include <QHBoxLayout>

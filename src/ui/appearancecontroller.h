@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/nightshift.h"
+#include "ui/state/nightshift.h"
 #include "ui/controls/palette.h"
 
 #include <QObject>

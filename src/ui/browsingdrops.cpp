@@ -5,7 +5,7 @@
 #include "library/player.h"
 #include "ui/controls/artworkdropborder.h"
 #include "ui/dropdecision.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 
 #include <QDragEnterEvent>
 

@@ -3,7 +3,7 @@
 #include "model/album.h"
 #include "library/tracklist.h"
 #include "model/track.h"
-#include "ui/tileid.h"
+#include "ui/state/tileid.h"
 
 #include <QAbstractListModel>
 

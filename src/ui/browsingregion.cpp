@@ -8,7 +8,7 @@
 #include "ui/cover.h"
 #include "ui/browsingmodel.h"
 #include "ui/gridmetrics.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
 #include "ui/tracklistview.h"
 

@@ -6,7 +6,7 @@
 #include "ui/browsingmodel.h"
 #include "ui/cover.h"
 #include "ui/controls/editablename.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
 #include "ui/thumbnailcache.h"
 

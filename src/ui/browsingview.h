@@ -2,7 +2,7 @@
 
 #include "library/names.h"
 #include "ui/browsingactions.h"
-#include "ui/tileid.h"
+#include "ui/state/tileid.h"
 
 #include <QBasicTimer>
 #include <QListView>

@@ -7,7 +7,7 @@
 #include "online/onlineerror.h"
 #include "platform/filereveal.h"
 #include "ui/dropdecision.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 
 #include <QCoro/QCoroTask>
 #include <QMenu>

@@ -4,7 +4,7 @@
 #include "library/player.h"
 #include "ui/batchrenamesheet.h"
 #include "ui/libraryactions.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 
 #include <QLineEdit>
 #include <QMessageBox>

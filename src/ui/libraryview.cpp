@@ -9,10 +9,10 @@
 #include "ui/fullscreenobserver.h"
 #include "ui/libraryactions.h"
 #include "ui/librarydialogs.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
 #include "ui/playbackbar.h"
-#include "ui/playbackspace.h"
+#include "ui/state/playbackspace.h"
 #include "ui/toolbar.h"
 #include "ui/trackspaceshortcut.h"
 

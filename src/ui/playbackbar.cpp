@@ -3,7 +3,7 @@
 #include "library/player.h"
 #include "ui/controls/iconbutton.h"
 #include "ui/controls/icons.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
 #include "ui/playbackposition.h"
 #include "ui/transportstate.h"

@@ -2,7 +2,7 @@
 
 #include "library/player.h"
 #include "ui/controls/iconbutton.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "ui/controls/spinner.h"
 
 #include <QActionGroup>

@@ -1,7 +1,7 @@
 #include "ui/tracklistheader.h"
 
 #include "ui/controls/icons.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
 
 #include <QGuiApplication>

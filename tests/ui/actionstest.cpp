@@ -10,7 +10,7 @@
 #include "ui/dropdecision.h"
 #include "ui/libraryactions.h"
 #include "ui/librarydialogs.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "waitfor.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "online/artworklibrary.h"
 #include "ui/browsingregion.h"
 #include "ui/browsingview.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "testenvironment.h"
 
 #include <QScrollBar>

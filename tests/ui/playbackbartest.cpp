@@ -1,10 +1,10 @@
 #include "uitestsupport.h"
 
 #include "ui/controls/iconbutton.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "ui/playbackbar.h"
 #include "ui/playbackposition.h"
-#include "ui/playbackspace.h"
+#include "ui/state/playbackspace.h"
 #include "ui/transportstate.h"
 
 #include <QLabel>

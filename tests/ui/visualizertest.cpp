@@ -2,7 +2,7 @@
 
 #include "platform/motionpreference.h"
 #include "ui/audiovisualizer.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "ui/playbackbar.h"
 #include "ui/visualizergeometry.h"
 #include "ui/visualizerthumbnail.h"

@@ -13,7 +13,7 @@
 #include "ui/dropoverlay.h"
 #include "ui/emptylibraryview.h"
 #include "ui/controls/iconbutton.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 #include "ui/libraryview.h"
 #include "ui/mainwindow.h"
 #include "ui/openedfiles.h"

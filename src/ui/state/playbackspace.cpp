@@ -1,7 +1,7 @@
-#include "ui/playbackspace.h"
+#include "ui/state/playbackspace.h"
 
 #include "library/player.h"
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 
 #include <algorithm>
 

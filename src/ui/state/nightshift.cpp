@@ -1,4 +1,4 @@
-#include "ui/nightshift.h"
+#include "ui/state/nightshift.h"
 
 #include "platform/settingsstore.h"
 

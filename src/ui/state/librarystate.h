@@ -6,7 +6,7 @@
 #include "model/albumid.h"
 #include "model/sortkeys.h"
 #include "model/track.h"
-#include "ui/tileid.h"
+#include "ui/state/tileid.h"
 
 #include <QHash>
 #include <QObject>

@@ -2,9 +2,9 @@
 
 #include "platform/qsettingsstore.h"
 #include "testenvironment.h"
-#include "ui/librarystate.h"
-#include "ui/nightshift.h"
-#include "ui/playbackspace.h"
+#include "ui/state/librarystate.h"
+#include "ui/state/nightshift.h"
+#include "ui/state/playbackspace.h"
 
 #include <QFile>
 

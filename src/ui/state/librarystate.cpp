@@ -1,4 +1,4 @@
-#include "ui/librarystate.h"
+#include "ui/state/librarystate.h"
 
 #include "library/player.h"
 #include "model/textorder.h"
