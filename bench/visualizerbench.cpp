@@ -7,8 +7,8 @@
 // frame buffers as the program does.
 #include "library/player.h"
 #include "platform/memorysettingsstore.h"
-#include "ui/audiovisualizer.h"
-#include "ui/visualizerthumbnail.h"
+#include "ui/playback/audiovisualizer.h"
+#include "ui/playback/visualizerthumbnail.h"
 
 #include <QApplication>
 #include <QImage>

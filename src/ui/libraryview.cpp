@@ -11,10 +11,10 @@
 #include "ui/librarydialogs.h"
 #include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
-#include "ui/playbackbar.h"
+#include "ui/playback/playbackbar.h"
 #include "ui/state/playbackspace.h"
 #include "ui/toolbar.h"
-#include "ui/trackspaceshortcut.h"
+#include "ui/playback/trackspaceshortcut.h"
 
 #include <QDragEnterEvent>
 #include <QLabel>

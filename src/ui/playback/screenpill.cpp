@@ -1,6 +1,6 @@
-#include "ui/screenpill.h"
+#include "ui/playback/screenpill.h"
 
-#include "ui/screenblend.h"
+#include "ui/playback/screenblend.h"
 
 #include <QImage>
 #include <QRectF>

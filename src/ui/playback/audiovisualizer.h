@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/visualizergeometry.h"
+#include "ui/playback/visualizergeometry.h"
 
 #include <QBasicTimer>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/trackspaceshortcut.h"
+#include "ui/playback/trackspaceshortcut.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

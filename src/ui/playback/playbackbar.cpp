@@ -1,14 +1,14 @@
-#include "ui/playbackbar.h"
+#include "ui/playback/playbackbar.h"
 
 #include "library/player.h"
 #include "ui/controls/iconbutton.h"
 #include "ui/controls/icons.h"
 #include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
-#include "ui/playbackposition.h"
-#include "ui/transportstate.h"
-#include "ui/visualizerthumbnail.h"
-#include "ui/visualizerwindow.h"
+#include "ui/playback/playbackposition.h"
+#include "ui/playback/transportstate.h"
+#include "ui/playback/visualizerthumbnail.h"
+#include "ui/playback/visualizerwindow.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ui/screenpolyline.h"
+#include "ui/playback/screenpolyline.h"
 
 #include "whiteoverblack.h"
 

@@ -1,8 +1,8 @@
-#include "ui/playbackposition.h"
+#include "ui/playback/playbackposition.h"
 
 #include "library/player.h"
 #include "ui/controls/palette.h"
-#include "ui/transportstate.h"
+#include "ui/playback/transportstate.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

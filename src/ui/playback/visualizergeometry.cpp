@@ -1,4 +1,4 @@
-#include "ui/visualizergeometry.h"
+#include "ui/playback/visualizergeometry.h"
 
 #include <algorithm>
 #include <numbers>

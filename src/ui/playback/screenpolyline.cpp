@@ -1,6 +1,6 @@
-#include "ui/screenpolyline.h"
+#include "ui/playback/screenpolyline.h"
 
-#include "ui/screenblend.h"
+#include "ui/playback/screenblend.h"
 
 #include <QImage>
 #include <QPolygonF>

@@ -1,12 +1,12 @@
 #include "uitestsupport.h"
 
 #include "platform/motionpreference.h"
-#include "ui/audiovisualizer.h"
+#include "ui/playback/audiovisualizer.h"
 #include "ui/state/librarystate.h"
-#include "ui/playbackbar.h"
-#include "ui/visualizergeometry.h"
-#include "ui/visualizerthumbnail.h"
-#include "ui/visualizerwindow.h"
+#include "ui/playback/playbackbar.h"
+#include "ui/playback/visualizergeometry.h"
+#include "ui/playback/visualizerthumbnail.h"
+#include "ui/playback/visualizerwindow.h"
 #include "waitfor.h"
 
 #include <QApplication>

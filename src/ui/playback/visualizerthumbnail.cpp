@@ -1,6 +1,6 @@
-#include "ui/visualizerthumbnail.h"
+#include "ui/playback/visualizerthumbnail.h"
 
-#include "ui/audiovisualizer.h"
+#include "ui/playback/audiovisualizer.h"
 #include "ui/controls/palette.h"
 
 #include <QEvent>

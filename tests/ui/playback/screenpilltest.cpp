@@ -1,4 +1,4 @@
-#include "ui/screenpill.h"
+#include "ui/playback/screenpill.h"
 
 #include "whiteoverblack.h"
 

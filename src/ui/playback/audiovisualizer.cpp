@@ -1,10 +1,10 @@
-#include "ui/audiovisualizer.h"
+#include "ui/playback/audiovisualizer.h"
 
 #include "library/player.h"
 #include "platform/monotonicclock.h"
 #include "platform/motionpreference.h"
-#include "ui/screenpill.h"
-#include "ui/screenpolyline.h"
+#include "ui/playback/screenpill.h"
+#include "ui/playback/screenpolyline.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "ui/visualizerwindow.h"
+#include "ui/playback/visualizerwindow.h"
 
 #include "library/player.h"
-#include "ui/audiovisualizer.h"
-#include "ui/trackspaceshortcut.h"
+#include "ui/playback/audiovisualizer.h"
+#include "ui/playback/trackspaceshortcut.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

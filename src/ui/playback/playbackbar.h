@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/visualizerwindow.h"
+#include "ui/playback/visualizerwindow.h"
 
 #include <QPointer>
 #include <QWidget>

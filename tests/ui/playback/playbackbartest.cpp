@@ -2,10 +2,10 @@
 
 #include "ui/controls/iconbutton.h"
 #include "ui/state/librarystate.h"
-#include "ui/playbackbar.h"
-#include "ui/playbackposition.h"
+#include "ui/playback/playbackbar.h"
+#include "ui/playback/playbackposition.h"
 #include "ui/state/playbackspace.h"
-#include "ui/transportstate.h"
+#include "ui/playback/transportstate.h"
 
 #include <QLabel>
 #include <QSlider>

@@ -1,4 +1,4 @@
-#include "ui/transportstate.h"
+#include "ui/playback/transportstate.h"
 
 #include "library/player.h"
 
