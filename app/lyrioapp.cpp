@@ -5,7 +5,7 @@
 #include "media/mediastore.h"
 #include "platform/decodingfileplayer.h"
 #include "platform/standardfolders.h"
-#include "ui/discimportsheet.h"
+#include "ui/sheets/discimportsheet.h"
 #include "ui/firstpaint.h"
 #include "ui/openedfiles.h"
 

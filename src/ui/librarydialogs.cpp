@@ -2,7 +2,7 @@
 
 #include "import/removal.h"
 #include "library/player.h"
-#include "ui/batchrenamesheet.h"
+#include "ui/sheets/batchrenamesheet.h"
 #include "ui/libraryactions.h"
 #include "ui/state/librarystate.h"
 

@@ -3,7 +3,7 @@
 #include "library/player.h"
 #include "online/missingartwork.h"
 #include "ui/appearancecontroller.h"
-#include "ui/downloadprogresssheet.h"
+#include "ui/sheets/downloadprogresssheet.h"
 #include "ui/libraryview.h"
 
 #include <QActionGroup>

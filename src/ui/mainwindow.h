@@ -3,7 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "ui/downloadprogresssheet.h"
+#include "ui/sheets/downloadprogresssheet.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 #include "platform/filereveal.h"
 #include "testenvironment.h"
 #include "ui/albumheader.h"
-#include "ui/batchrenamesheet.h"
+#include "ui/sheets/batchrenamesheet.h"
 #include "ui/cover.h"
 #include "ui/dropdecision.h"
 #include "ui/libraryactions.h"

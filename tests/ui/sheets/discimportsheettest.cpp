@@ -3,8 +3,8 @@
 #include "cdimport/discimport.h"
 #include "online/artworklibrary.h"
 #include "platform/openpanel.h"
-#include "ui/discimportsheet.h"
-#include "ui/disctrackrow.h"
+#include "ui/sheets/discimportsheet.h"
+#include "ui/sheets/disctrackrow.h"
 #include "testenvironment.h"
 
 #include <QCheckBox>

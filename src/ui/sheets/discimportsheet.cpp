@@ -1,7 +1,7 @@
-#include "ui/discimportsheet.h"
+#include "ui/sheets/discimportsheet.h"
 
 #include "cdimport/discimport.h"
-#include "ui/disctrackrow.h"
+#include "ui/sheets/disctrackrow.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/palette.h"
 #include "ui/controls/spinner.h"

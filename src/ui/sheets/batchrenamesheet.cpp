@@ -1,4 +1,4 @@
-#include "ui/batchrenamesheet.h"
+#include "ui/sheets/batchrenamesheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/downloadprogresssheet.h"
+#include "ui/sheets/downloadprogresssheet.h"
 
 #include "online/missingartwork.h"
 

@@ -1,4 +1,4 @@
-#include "ui/disctrackrow.h"
+#include "ui/sheets/disctrackrow.h"
 
 #include "cdimport/discrows.h"
 #include "ui/controls/palette.h"
