@@ -10,10 +10,10 @@
 #include "model/artwork.h"
 #include "online/artworklibrary.h"
 #include "platform/memorysettingsstore.h"
-#include "ui/browsingregion.h"
-#include "ui/browsingview.h"
+#include "ui/browsing/browsingregion.h"
+#include "ui/browsing/browsingview.h"
 #include "ui/state/librarystate.h"
-#include "ui/thumbnailcache.h"
+#include "ui/browsing/thumbnailcache.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "ui/emptylibraryview.h"
 
-#include "ui/cover.h"
+#include "ui/browsing/cover.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/palette.h"
 

@@ -3,7 +3,7 @@
 #include "import/removal.h"
 #include "library/player.h"
 #include "ui/sheets/batchrenamesheet.h"
-#include "ui/libraryactions.h"
+#include "ui/browsing/libraryactions.h"
 #include "ui/state/librarystate.h"
 
 #include <QLineEdit>

@@ -1,0 +1,52 @@
+#include "ui/browsing/browsingview.h"
+
+#include "ui/browsing/browsingmodel.h"
+#include "ui/controls/editablename.h"
+
+// The inline name editors of the browsing views.
+
+namespace lyrio {
+
+void BrowsingView::renameItem(qsizetype row, NameField field)
+{
+    if (row < 0 || row >= m_model->count() || !nameFields().contains(field))
+        return;
+    m_starter->cancel();
+    scrollTo(m_model->index(int(row)));
+    openEditor(row, field, m_model->tileAt(row));
+}
+
+void BrowsingView::openEditor(qsizetype row, NameField field, const TileID& tile)
+{
+    if (row >= m_model->count() || !(m_model->tileAt(row) == tile))
+        return;
+    closeEditor();
+    const QRectF rect = nameRect(row, field).translated(0, -verticalOffset());
+    m_editor = new NameEditor(storedText(field), nameValue(row, field), viewport());
+    m_editor->setFont(nameFont(field));
+    m_editor->setGeometry(rect.adjusted(-4, -2, 4, 2).toAlignedRect());
+    auto finish = [this, tile, field](std::optional<QString> text) {
+        NameEditor* editor = std::exchange(m_editor, nullptr);
+        if (editor) {
+            editor->hide();
+            editor->deleteLater();
+        }
+        const auto at = m_model->rowOf(tile);
+        if (text && at)
+            nameSave(*at, field, *text);
+        viewport()->update();
+    };
+    connect(m_editor, &NameEditor::committed, this, [finish](const QString& text) { finish(text); });
+    connect(m_editor, &NameEditor::cancelled, this, [finish] { finish(std::nullopt); });
+    m_editor->show();
+    m_editor->setFocus(Qt::OtherFocusReason);
+    viewport()->update();
+}
+
+void BrowsingView::closeEditor()
+{
+    if (m_editor)
+        m_editor->clearFocus();
+}
+
+} // namespace lyrio

@@ -1,0 +1,261 @@
+#include "browsingfixture.h"
+
+#include "ui/browsing/albumgridview.h"
+#include "ui/browsing/alphabetindex.h"
+#include "ui/browsing/browsingmodel.h"
+#include "ui/browsing/thumbnailcache.h"
+#include "ui/browsing/tracklistheader.h"
+#include "ui/browsing/tracklistview.h"
+#include "waitfor.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+
+namespace lyrio::test {
+namespace {
+
+TEST_F(BrowsingTest, FourModesShowTheirItems)
+{
+    setLibrary(3, 2);
+    show();
+    auto* grid = qobject_cast<AlbumGridView*>(&view());
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(view().items().count(), 3);
+    EXPECT_EQ(grid->metrics().columns, 3);
+
+    state->setShowTrackList(true);
+    region->flush();
+    ASSERT_TRUE(qobject_cast<TrackListView*>(&view()));
+    EXPECT_EQ(view().items().count(), 6);
+
+    state->setShowAlbums(false);
+    state->setShowTrackList(false);
+    region->flush();
+    ASSERT_TRUE(qobject_cast<AlbumGridView*>(&view()));
+    EXPECT_EQ(view().items().count(), 6);
+    EXPECT_FALSE(view().items().holdsAlbums());
+
+    state->setShowAlbums(true);
+    region->flush();
+    // Double-clicking an album cover opens the album under its header.
+    const QRectF first = view().itemFrame(0);
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, toViewport(first.topLeft() + QPointF(20, 20)));
+    region->flush();
+    ASSERT_TRUE(state->selectedAlbum().has_value());
+    EXPECT_EQ(state->selectedAlbum()->name(), QStringLiteral("A Album"));
+    EXPECT_EQ(view().items().count(), 2);
+    EXPECT_NE(view().header(), nullptr);
+}
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(BrowsingTest, CoversRepaintOnceTheirThumbnailsArrive)
+{
+    QImage picture(300, 300, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QList<Track> library;
+    for (int a = 0; a < 3; ++a) {
+        library.append(Track(QUrl::fromLocalFile(QStringLiteral("/music/%1.mp3").arg(a)), QStringLiteral("Song"),
+                             QStringLiteral("Artist"), QStringLiteral("Album %1").arg(a), 60,
+                             makeArtwork(png + QByteArray::number(a))));
+    }
+    player().setLibrary(library);
+    show();
+    ThumbnailCache cache;
+    view().setThumbnailCache(&cache);
+    PaintCounter counter;
+    viewport()->installEventFilter(&counter);
+    viewport()->repaint(); // asks for the thumbnails
+    cache.waitForDone();
+    counter.paints = 0;
+    // Nothing but the arrival asks for this repaint.
+    ASSERT_TRUE(waitFor([&] { return counter.paints > 0; }));
+    EXPECT_GT(cache.cachedBytes(), 0);
+    EXPECT_LE(counter.paints, 3);
+}
+
+TEST_F(BrowsingTest, AShortDragOnEmptySpaceIsAClick)
+{
+    setLibrary(3, 1);
+    show();
+    state->setSelectedTiles({TileID(AlbumID(QStringLiteral("Artist"), QStringLiteral("A Album")))});
+    const QUuid before = state->renameRequest();
+    // Below the cards: empty space.
+    const QPoint start(300, 600);
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(viewport(), start + QPoint(3, 0));
+    EXPECT_FALSE(state->marquee().has_value());
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, start + QPoint(3, 0));
+    EXPECT_TRUE(state->selectedTiles().isEmpty());
+    EXPECT_NE(state->renameRequest(), before);
+}
+
+TEST_F(BrowsingTest, MarqueeSelectsTheTilesItMeetsInTheAlbumGridWithoutThePlayer)
+{
+    setLibrary(3, 1);
+    show();
+    const QRectF first = view().itemFrame(0);
+    const QRectF second = view().itemFrame(1);
+    const QPoint start = toViewport(QPointF(first.left() - 10, first.bottom() + 8));
+    const QPoint end = toViewport(QPointF(second.left() + 5, first.bottom() - 5));
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(viewport(), start + QPoint(4, 0));
+    QTest::mouseMove(viewport(), end);
+    EXPECT_TRUE(state->marquee().has_value());
+    EXPECT_EQ(state->selectedTiles().size(), 2);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, end);
+    EXPECT_FALSE(state->marquee().has_value());
+    EXPECT_EQ(state->selectedTiles().size(), 2);
+    EXPECT_TRUE(playback.calls.isEmpty());
+}
+
+TEST_F(BrowsingTest, MarqueeInADescendingListSinglesOutTheFirstInAscendingOrder)
+{
+    setLibrary(1, 5);
+    windowSettings.setBoolean(QStringLiteral("showAlbums"), false);
+    windowSettings.setBoolean(QStringLiteral("showTrackList"), true);
+    windowSettings.setBoolean(QStringLiteral("trackListDescending"), true);
+    show();
+    auto& list = *qobject_cast<TrackListView*>(&view());
+    // Descending: rows show A4, A3, A2, A1, A0.
+    EXPECT_EQ(list.items().tracks().first().title(), QStringLiteral("Track A4"));
+    // Across rows 1–3 (A3, A2, A1), starting in the gutter beside them.
+    const QPoint start = toViewport(QPointF(4, list.itemFrame(1).top() + 4));
+    const QPoint end = toViewport(QPointF(40, list.itemFrame(3).top() + 4));
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(viewport(), start + QPoint(0, 10));
+    QTest::mouseMove(viewport(), end);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, end);
+    EXPECT_EQ(state->selectedTiles().size(), 3);
+    EXPECT_EQ(playback.calls, QStringList{QStringLiteral("select Track A1")});
+    EXPECT_EQ(trackTitles(playback.selectList), (QStringList{QStringLiteral("Track A4"), QStringLiteral("Track A3"),
+                                                        QStringLiteral("Track A2"), QStringLiteral("Track A1"),
+                                                        QStringLiteral("Track A0")}));
+}
+
+TEST_F(BrowsingTest, RowClicksSelectAndDoubleClicksActivate)
+{
+    setLibrary(1, 3);
+    windowSettings.setBoolean(QStringLiteral("showAlbums"), false);
+    windowSettings.setBoolean(QStringLiteral("showTrackList"), true);
+    show();
+    auto& list = *qobject_cast<TrackListView*>(&view());
+    // The row's background, right of the names.
+    const QPoint inRow = toViewport(list.itemFrame(1).topRight() + QPointF(-6, 6));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, inRow);
+    EXPECT_EQ(state->selectedTiles(), QSet<TileID>{TileID(list.items().tracks().at(1).id())});
+    EXPECT_EQ(playback.calls, QStringList{QStringLiteral("select Track A1")});
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, inRow);
+    EXPECT_EQ(playback.calls.last(), QStringLiteral("activate Track A1"));
+}
+
+TEST_F(BrowsingTest, DividerDragStoresTheClampedFractions)
+{
+    setLibrary(1, 3);
+    windowSettings.setBoolean(QStringLiteral("showTrackList"), true);
+    show(700, 500);
+    auto& list = *qobject_cast<TrackListView*>(&view());
+    TrackListHeader& header = list.columnHeader();
+    const double total = trackColumnsTotal(list.width());
+    const QPoint divider = header.dividerRect(0).center().toPoint();
+    QTest::mousePress(&header, Qt::LeftButton, {}, divider);
+    EXPECT_TRUE(header.cursorPushed());
+    QTest::mouseMove(&header, divider + QPoint(30, 0));
+    ASSERT_TRUE(header.drag().has_value());
+    EXPECT_DOUBLE_EQ(header.drag()->translation, 30);
+    EXPECT_DOUBLE_EQ(list.columnWidths()[0], total * 0.55 + 30);
+    // Far right: stops m before the second divider, which stays.
+    QTest::mouseMove(&header, divider + QPoint(2000, 0));
+    QTest::mouseRelease(&header, Qt::LeftButton, {}, divider + QPoint(2000, 0));
+    EXPECT_FALSE(header.drag().has_value());
+    const double m = std::min(total / 3, 80.0);
+    EXPECT_DOUBLE_EQ(state->secondDivider(), 0.78);
+    EXPECT_NEAR(state->firstDivider(), (total * 0.78 - m) / total, 1e-9);
+    EXPECT_NEAR(windowSettings.number(QStringLiteral("trackListFirstDivider")).value_or(0),
+                (total * 0.78 - m) / total, 1e-9);
+    // The resize cursor went back exactly once, away from the divider.
+    EXPECT_FALSE(header.cursorPushed());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(BrowsingTest, SortColumnsSortAndReverse)
+{
+    setLibrary(2, 2);
+    windowSettings.setBoolean(QStringLiteral("showAlbums"), false);
+    windowSettings.setBoolean(QStringLiteral("showTrackList"), true);
+    show();
+    auto* list = qobject_cast<TrackListView*>(&view());
+    const QPoint album = list->columnHeader().columnRect(1).center().toPoint();
+    QTest::mouseClick(&list->columnHeader(), Qt::LeftButton, {}, album);
+    region->flush();
+    EXPECT_EQ(player().sort(), TrackSort::album);
+    EXPECT_FALSE(state->trackListDescending());
+    list = qobject_cast<TrackListView*>(&view());
+    QTest::mouseClick(&list->columnHeader(), Qt::LeftButton, {}, album);
+    region->flush();
+    EXPECT_TRUE(state->trackListDescending());
+    list = qobject_cast<TrackListView*>(&view());
+    EXPECT_EQ(list->items().tracks().first().title(), QStringLiteral("Track B1"));
+}
+
+TEST_F(BrowsingTest, LettersJumpToTheirFirstItem)
+{
+    setLibrary(20, 1);
+    show(1000, 500);
+    AlphabetIndex& index = *region->index();
+    EXPECT_EQ(view().verticalScrollBar()->value(), 0);
+    const auto clickLetter = [&](int row) {
+        const double y = index.stripTop() + index.rowHeight() * row + index.rowHeight() / 2;
+        QTest::mouseClick(&index, Qt::LeftButton, {}, QPoint(12, int(y)));
+    };
+    clickLetter(5); // F: the sixth album starts the second grid row
+    EXPECT_EQ(view().verticalScrollBar()->value(), int(view().itemFrame(5).top()));
+    const int before = view().verticalScrollBar()->value();
+    clickLetter(25); // Z: no album, nothing happens
+    EXPECT_EQ(view().verticalScrollBar()->value(), before);
+}
+
+TEST_F(BrowsingTest, FilesDroppedOnTheContentAreImported)
+{
+    setLibrary(1, 1);
+    show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.mp3")), QUrl::fromLocalFile(QStringLiteral("/tmp/c.mp3"))});
+    const QPointF empty(600, 600);
+    QDragEnterEvent enter(empty.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(state->gridDropping());
+    QDropEvent drop(empty, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_FALSE(state->gridDropping());
+    EXPECT_EQ(imports.runs, 1);
+    EXPECT_EQ(player().pending.size(), 1);
+
+    QMimeData text;
+    text.setText(QStringLiteral("plain"));
+    QDragEnterEvent refused(empty.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_FALSE(state->gridDropping());
+}
+
+} // namespace
+} // namespace lyrio::test
