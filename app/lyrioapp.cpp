@@ -6,8 +6,8 @@
 #include "platform/decodingfileplayer.h"
 #include "platform/standardfolders.h"
 #include "ui/sheets/discimportsheet.h"
-#include "ui/firstpaint.h"
-#include "ui/openedfiles.h"
+#include "ui/shell/firstpaint.h"
+#include "ui/shell/openedfiles.h"
 
 #include <QCoreApplication>
 

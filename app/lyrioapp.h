@@ -11,8 +11,8 @@
 #include "platform/widgets/portalmotionpreference.h"
 #include "platform/widgets/qfiledialogopenpanel.h"
 #include "playback/playbackengine.h"
-#include "ui/appearancecontroller.h"
-#include "ui/mainwindow.h"
+#include "ui/shell/appearancecontroller.h"
+#include "ui/shell/mainwindow.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "lyrioapp.h"
 
-#include "ui/openedfiles.h"
+#include "ui/shell/openedfiles.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,8 +12,8 @@
 #include "platform/memorysettingsstore.h"
 #include "ui/browsing/browsingregion.h"
 #include "ui/browsing/browsingview.h"
-#include "ui/state/librarystate.h"
 #include "ui/browsing/thumbnailcache.h"
+#include "ui/state/librarystate.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -9,7 +9,7 @@
 //   bench_startup [RUNS]
 #include "audiolibrary.h"
 #include "lyrioapp.h"
-#include "ui/firstpaint.h"
+#include "ui/shell/firstpaint.h"
 
 #include <QApplication>
 #include <QDir>

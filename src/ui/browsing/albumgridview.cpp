@@ -5,8 +5,8 @@
 #include "ui/browsing/browsingmodel.h"
 #include "ui/browsing/cover.h"
 #include "ui/controls/icons.h"
-#include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
+#include "ui/state/librarystate.h"
 
 #include <QMenu>
 #include <QPainter>

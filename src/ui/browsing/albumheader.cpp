@@ -5,8 +5,8 @@
 #include "ui/browsing/albumgridview.h"
 #include "ui/browsing/cover.h"
 #include "ui/controls/editablename.h"
-#include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
+#include "ui/state/librarystate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

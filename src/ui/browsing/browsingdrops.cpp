@@ -3,8 +3,8 @@
 #include "ui/browsing/browsingview.h"
 
 #include "library/player.h"
-#include "ui/controls/artworkdropborder.h"
 #include "ui/browsing/dropdecision.h"
+#include "ui/controls/artworkdropborder.h"
 #include "ui/state/librarystate.h"
 
 #include <QDragEnterEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/album.h"
 #include "library/tracklist.h"
+#include "model/album.h"
 #include "model/track.h"
 #include "ui/state/tileid.h"
 

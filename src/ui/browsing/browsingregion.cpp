@@ -6,12 +6,12 @@
 #include "ui/browsing/alphabetindex.h"
 #include "ui/browsing/browsingaccessible.h"
 #include "ui/browsing/browsinggeometry.h"
-#include "ui/browsing/cover.h"
 #include "ui/browsing/browsingmodel.h"
+#include "ui/browsing/cover.h"
 #include "ui/browsing/gridmetrics.h"
-#include "ui/state/librarystate.h"
-#include "ui/controls/palette.h"
 #include "ui/browsing/tracklistview.h"
+#include "ui/controls/palette.h"
+#include "ui/state/librarystate.h"
 
 #include <QResizeEvent>
 

@@ -1,13 +1,13 @@
 #include "ui/browsing/browsingview.h"
 
 #include "library/player.h"
-#include "ui/controls/artworkdropborder.h"
 #include "ui/browsing/browsingmodel.h"
 #include "ui/browsing/cover.h"
-#include "ui/controls/editablename.h"
-#include "ui/state/librarystate.h"
-#include "ui/controls/palette.h"
 #include "ui/browsing/thumbnailcache.h"
+#include "ui/controls/artworkdropborder.h"
+#include "ui/controls/editablename.h"
+#include "ui/controls/palette.h"
+#include "ui/state/librarystate.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>

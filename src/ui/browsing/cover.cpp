@@ -1,7 +1,7 @@
 #include "ui/browsing/cover.h"
 
-#include "ui/controls/icons.h"
 #include "ui/browsing/thumbnailcache.h"
+#include "ui/controls/icons.h"
 
 #include <QLinearGradient>
 #include <QPainter>

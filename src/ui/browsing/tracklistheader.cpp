@@ -1,8 +1,8 @@
 #include "ui/browsing/tracklistheader.h"
 
 #include "ui/controls/icons.h"
-#include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
+#include "ui/state/librarystate.h"
 
 #include <QGuiApplication>
 #include <QHelpEvent>

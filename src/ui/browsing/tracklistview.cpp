@@ -2,10 +2,10 @@
 
 #include "library/player.h"
 #include "ui/browsing/browsingmodel.h"
-#include "ui/controls/icons.h"
-#include "ui/state/librarystate.h"
-#include "ui/controls/palette.h"
 #include "ui/browsing/tracklistheader.h"
+#include "ui/controls/icons.h"
+#include "ui/controls/palette.h"
+#include "ui/state/librarystate.h"
 
 #include <QMenu>
 #include <QPainter>

@@ -3,12 +3,12 @@
 #include "library/player.h"
 #include "ui/controls/iconbutton.h"
 #include "ui/controls/icons.h"
-#include "ui/state/librarystate.h"
 #include "ui/controls/palette.h"
 #include "ui/playback/playbackposition.h"
 #include "ui/playback/transportstate.h"
 #include "ui/playback/visualizerthumbnail.h"
 #include "ui/playback/visualizerwindow.h"
+#include "ui/state/librarystate.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "ui/playback/visualizerthumbnail.h"
 
-#include "ui/playback/audiovisualizer.h"
 #include "ui/controls/palette.h"
+#include "ui/playback/audiovisualizer.h"
 
 #include <QEvent>
 #include <QPainter>

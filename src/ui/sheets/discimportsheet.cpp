@@ -1,10 +1,10 @@
 #include "ui/sheets/discimportsheet.h"
 
 #include "cdimport/discimport.h"
-#include "ui/sheets/disctrackrow.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/palette.h"
 #include "ui/controls/spinner.h"
+#include "ui/sheets/disctrackrow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "browsingfixture.h"
 
 #include "ui/browsing/albumgridview.h"
-#include "ui/controls/artworkdropborder.h"
 #include "ui/browsing/browsingmodel.h"
 #include "ui/browsing/cover.h"
-#include "ui/controls/editablename.h"
 #include "ui/browsing/tracklistview.h"
+#include "ui/controls/artworkdropborder.h"
+#include "ui/controls/editablename.h"
 #include "waitfor.h"
 
 #include <QAccessible>

@@ -3,10 +3,10 @@
 #include "uitestsupport.h"
 
 #include "online/artworklibrary.h"
+#include "testenvironment.h"
 #include "ui/browsing/browsingregion.h"
 #include "ui/browsing/browsingview.h"
 #include "ui/state/librarystate.h"
-#include "testenvironment.h"
 
 #include <QScrollBar>
 #include <QTest>

@@ -1,11 +1,11 @@
 #include "uitestsupport.h"
 
 #include "ui/controls/iconbutton.h"
-#include "ui/state/librarystate.h"
 #include "ui/playback/playbackbar.h"
 #include "ui/playback/playbackposition.h"
-#include "ui/state/playbackspace.h"
 #include "ui/playback/transportstate.h"
+#include "ui/state/librarystate.h"
+#include "ui/state/playbackspace.h"
 
 #include <QLabel>
 #include <QSlider>

@@ -2,11 +2,11 @@
 
 #include "platform/motionpreference.h"
 #include "ui/playback/audiovisualizer.h"
-#include "ui/state/librarystate.h"
 #include "ui/playback/playbackbar.h"
 #include "ui/playback/visualizergeometry.h"
 #include "ui/playback/visualizerthumbnail.h"
 #include "ui/playback/visualizerwindow.h"
+#include "ui/state/librarystate.h"
 #include "waitfor.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "cdimport/discimport.h"
 #include "online/artworklibrary.h"
 #include "platform/openpanel.h"
+#include "testenvironment.h"
 #include "ui/sheets/discimportsheet.h"
 #include "ui/sheets/disctrackrow.h"
-#include "testenvironment.h"
 
 #include <QCheckBox>
 #include <QComboBox>

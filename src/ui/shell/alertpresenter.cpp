@@ -1,4 +1,4 @@
-#include "ui/alertpresenter.h"
+#include "ui/shell/alertpresenter.h"
 
 #include "library/player.h"
 

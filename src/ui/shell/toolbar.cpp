@@ -1,9 +1,9 @@
-#include "ui/toolbar.h"
+#include "ui/shell/toolbar.h"
 
 #include "library/player.h"
 #include "ui/controls/iconbutton.h"
-#include "ui/state/librarystate.h"
 #include "ui/controls/spinner.h"
+#include "ui/state/librarystate.h"
 
 #include <QActionGroup>
 #include <QEvent>

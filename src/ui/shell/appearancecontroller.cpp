@@ -1,4 +1,4 @@
-#include "ui/appearancecontroller.h"
+#include "ui/shell/appearancecontroller.h"
 
 #include "platform/colorscheme.h"
 

@@ -1,4 +1,4 @@
-#include "ui/dropoverlay.h"
+#include "ui/shell/dropoverlay.h"
 
 #include "ui/controls/palette.h"
 

@@ -5,11 +5,11 @@
 #include "platform/filereveal.h"
 #include "testenvironment.h"
 #include "ui/browsing/albumheader.h"
-#include "ui/sheets/batchrenamesheet.h"
 #include "ui/browsing/cover.h"
 #include "ui/browsing/dropdecision.h"
 #include "ui/browsing/libraryactions.h"
-#include "ui/librarydialogs.h"
+#include "ui/sheets/batchrenamesheet.h"
+#include "ui/shell/librarydialogs.h"
 #include "ui/state/librarystate.h"
 #include "waitfor.h"
 

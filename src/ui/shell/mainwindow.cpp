@@ -1,10 +1,10 @@
-#include "ui/mainwindow.h"
+#include "ui/shell/mainwindow.h"
 
 #include "library/player.h"
 #include "online/missingartwork.h"
-#include "ui/appearancecontroller.h"
 #include "ui/sheets/downloadprogresssheet.h"
-#include "ui/libraryview.h"
+#include "ui/shell/appearancecontroller.h"
+#include "ui/shell/libraryview.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/fullscreenobserver.h"
+#include "ui/shell/fullscreenobserver.h"
 
 #include <QEvent>
 #include <QTimer>

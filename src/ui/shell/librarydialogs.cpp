@@ -1,9 +1,9 @@
-#include "ui/librarydialogs.h"
+#include "ui/shell/librarydialogs.h"
 
 #include "import/removal.h"
 #include "library/player.h"
-#include "ui/sheets/batchrenamesheet.h"
 #include "ui/browsing/libraryactions.h"
+#include "ui/sheets/batchrenamesheet.h"
 #include "ui/state/librarystate.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/state/nightshift.h"
 #include "ui/controls/palette.h"
+#include "ui/state/nightshift.h"
 
 #include <QObject>
 

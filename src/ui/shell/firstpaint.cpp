@@ -1,4 +1,4 @@
-#include "ui/firstpaint.h"
+#include "ui/shell/firstpaint.h"
 
 #include <QEvent>
 #include <QTimer>

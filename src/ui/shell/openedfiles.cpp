@@ -1,4 +1,4 @@
-#include "ui/openedfiles.h"
+#include "ui/shell/openedfiles.h"
 
 #include "library/player.h"
 

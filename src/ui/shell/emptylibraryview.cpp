@@ -1,4 +1,4 @@
-#include "ui/emptylibraryview.h"
+#include "ui/shell/emptylibraryview.h"
 
 #include "ui/browsing/cover.h"
 #include "ui/controls/icons.h"
