@@ -2,13 +2,13 @@
 
 #include "media/trackartwork.h"
 #include "model/textorder.h"
+#include "platform/sidebyside.h"
 #include "platform/standardfolders.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -332,9 +332,10 @@ TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheSco
         return {};
     // A look at each cover's cache file: the halves side by side.
     const quint32 artworkHalf = digestCount / 2;
-    auto firstArtworks = std::async(std::launch::async, [&] { return cachedArtworks(artworkTable, 0, artworkHalf); });
-    QList<ArtworkRef> artworks = cachedArtworks(artworkTable, artworkHalf, digestCount);
-    artworks = firstArtworks.get() + artworks;
+    const auto [firstArtworks, secondArtworks]
+        = sideBySide([&] { return cachedArtworks(artworkTable, 0, artworkHalf); },
+                     [&] { return cachedArtworks(artworkTable, artworkHalf, digestCount); });
+    const QList<ArtworkRef> artworks = firstArtworks + secondArtworks;
 
     const auto entryCount = payload.number<quint32>();
     const QByteArrayView entries = payload.rest();
@@ -343,11 +344,9 @@ TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheSco
     // The records have one size, so the two halves decode side by side: the
     // start-up waits for this, and the other core is idle meanwhile.
     const quint32 half = entryCount / 2;
-    auto secondHalf = std::async(std::launch::async, [&] {
-        return decodeEntries(entries, half, entryCount, texts, artworks);
-    });
-    const std::optional<QList<CachedTrack>> firstTracks = decodeEntries(entries, 0, half, texts, artworks);
-    const std::optional<QList<CachedTrack>> secondTracks = secondHalf.get();
+    const auto [secondTracks, firstTracks]
+        = sideBySide([&] { return decodeEntries(entries, half, entryCount, texts, artworks); },
+                     [&] { return decodeEntries(entries, 0, half, texts, artworks); });
     if (!firstTracks || !secondTracks)
         return {};
     return *firstTracks + *secondTracks;

@@ -1,8 +1,8 @@
 #include "library/player.h"
 
 #include "model/textorder.h"
+#include "platform/sidebyside.h"
 
-#include <future>
 #include <numeric>
 
 namespace lyrio {
@@ -231,9 +231,8 @@ void Player::restore()
         return urls;
     };
     const qsizetype half = paths.size() / 2;
-    auto secondHalf = std::async(std::launch::async, urlsOf, half, paths.size());
-    QList<QUrl> urls = urlsOf(0, half);
-    urls.append(secondHalf.get());
+    auto [secondHalf, urls] = sideBySide([&] { return urlsOf(half, paths.size()); }, [&] { return urlsOf(0, half); });
+    urls.append(secondHalf);
     add(urls, true, false, {}, allCDEncodings().first());
 }
 

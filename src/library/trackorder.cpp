@@ -3,9 +3,9 @@
 #include "library/trackindex.h"
 
 #include "model/textorder.h"
+#include "platform/sidebyside.h"
 
 #include <algorithm>
-#include <future>
 #include <numeric>
 
 namespace lyrio {
@@ -112,9 +112,7 @@ std::vector<int> sortTrackIndex(const TrackIndex& trackIndex, TrackSort sort)
     // start-up the whole listing waits for this sort.
     if (entries.size() >= parallelSortFrom) {
         const auto middle = entries.begin() + std::ptrdiff_t(entries.size() / 2);
-        auto firstHalf = std::async(std::launch::async, [&] { std::sort(entries.begin(), middle, less); });
-        std::sort(middle, entries.end(), less);
-        firstHalf.get();
+        sideBySide([&] { std::sort(entries.begin(), middle, less); }, [&] { std::sort(middle, entries.end(), less); });
         std::inplace_merge(entries.begin(), middle, entries.end(), less);
     } else {
         std::sort(entries.begin(), entries.end(), less);
