@@ -5,6 +5,7 @@
 #include "ui/controls/palette.h"
 #include "ui/controls/spinner.h"
 #include "ui/sheets/disctrackrow.h"
+#include "ui/sheets/sheetdecor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,8 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -31,10 +30,7 @@ constexpr int margin = 22;
 constexpr int sectionSpacing = 16;
 constexpr int headerSpacing = 14;
 constexpr int tileSide = 54;
-constexpr qreal tileRadius = 15;
 constexpr qreal tileSymbol = 29;
-constexpr qreal boxRadius = 12;
-constexpr qreal boxOpacity = 0.045;
 constexpr int boxMargin = 13;
 constexpr qreal emptySymbol = 24;
 // Text sizes in pixels: the second-level title, headline, callout, caption.
@@ -42,65 +38,6 @@ constexpr int titlePixels = 17;
 constexpr int headlinePixels = 13;
 constexpr int calloutPixels = 12;
 constexpr int captionPixels = 10;
-
-// The sheet's icon colour.
-QColor discAccent(Appearance appearance)
-{
-    return appearance == Appearance::dark ? QColor::fromRgbF(0.39f, 0.83f, 0.85f)
-                                          : QColor::fromRgbF(0.05f, 0.40f, 0.48f);
-}
-
-// A tinted symbol, optionally on a rounded plate of its own colour.
-// Decorative: it offers nothing to a screen reader.
-class SymbolView : public QWidget {
-public:
-    SymbolView(QString name, qreal symbolSize, bool plate, QWidget* parent)
-        : QWidget(parent)
-        , m_name(std::move(name))
-        , m_symbolSize(symbolSize)
-        , m_plate(plate)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QColor accent = discAccent(appearanceOf(palette()));
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (m_plate) {
-            QColor fill = accent;
-            fill.setAlphaF(0.12f);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(fill);
-            painter.drawRoundedRect(QRectF(rect()), tileRadius, tileRadius);
-        }
-        icons::paint(painter, QRectF(rect()), m_name, QSizeF(m_symbolSize, m_symbolSize), accent);
-    }
-
-private:
-    QString m_name;
-    qreal m_symbolSize;
-    bool m_plate;
-};
-
-// The faint rounded background of the metadata box and the track list.
-class RoundedBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(float(boxOpacity));
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), boxRadius, boxRadius);
-    }
-};
 
 QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal)
 {
