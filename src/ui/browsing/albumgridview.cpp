@@ -186,6 +186,16 @@ QRectF AlbumGridView::nameRect(qsizetype row, NameField field) const
     return {};
 }
 
+QRectF AlbumGridView::editorRect(qsizetype row, NameField field) const
+{
+    const QRectF frame = itemFrame(row);
+    for (const Line& line : lines()) {
+        if (line.field == field)
+            return {frame.left(), frame.top() + line.top, frame.width(), QFontMetricsF(line.font).height()};
+    }
+    return {};
+}
+
 QRectF AlbumGridView::coverRect(qsizetype row) const
 {
     const QRectF frame = itemFrame(row);
@@ -319,7 +329,7 @@ void AlbumGridView::paintItem(QPainter& painter, qsizetype row, const QRectF& fr
     }
     for (const Line& line : lines()) {
         const QRectF rect(frame.left(), frame.top() + line.top, frame.width(), QFontMetricsF(line.font).height());
-        if (!exposed().intersects(rect.toAlignedRect()))
+        if (!exposed().intersects(rect.toAlignedRect()) || isEditing(row, line.field))
             continue;
         painter.setFont(line.font);
         painter.setPen(line.muted ? colours.muted : colours.foreground);

@@ -28,6 +28,7 @@ public:
     [[nodiscard]] double contentHeight() const override;
     [[nodiscard]] ItemHit hitItem(qsizetype row, const QPointF& point) const override;
     [[nodiscard]] QRectF nameRect(qsizetype row, NameField field) const override;
+    [[nodiscard]] QRectF editorRect(qsizetype row, NameField field) const override;
     [[nodiscard]] double verticalPadding() const override { return GridMetrics::verticalPadding; }
     [[nodiscard]] double leadingPadding() const override { return GridMetrics::padding; }
     [[nodiscard]] QList<NameField> nameFields() const override;

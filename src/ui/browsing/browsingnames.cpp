@@ -21,11 +21,15 @@ void BrowsingView::openEditor(qsizetype row, NameField field, const TileID& tile
     if (row >= m_model->count() || !(m_model->tileAt(row) == tile))
         return;
     closeEditor();
-    const QRectF rect = nameRect(row, field).translated(0, -verticalOffset());
+    const QRectF rect = editorRect(row, field).translated(0, -verticalOffset());
     m_editor = new NameEditor(storedText(field), nameValue(row, field), viewport());
     m_editor->setFont(nameFont(field));
-    m_editor->setGeometry(rect.adjusted(-4, -2, 4, 2).toAlignedRect());
+    // Rows draw their names from the left of their columns, cards centred.
+    m_editor->setAlignment((isListLayout() ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
+    m_editor->setGeometry(rect.adjusted(-NameEditor::inset, -2, NameEditor::inset, 2).toAlignedRect());
+    m_edited = std::pair{tile, field};
     auto finish = [this, tile, field](std::optional<QString> text) {
+        m_edited.reset();
         NameEditor* editor = std::exchange(m_editor, nullptr);
         if (editor) {
             editor->hide();
@@ -41,6 +45,11 @@ void BrowsingView::openEditor(qsizetype row, NameField field, const TileID& tile
     m_editor->show();
     m_editor->setFocus(Qt::OtherFocusReason);
     viewport()->update();
+}
+
+bool BrowsingView::isEditing(qsizetype row, NameField field) const
+{
+    return m_edited && m_edited->second == field && m_edited->first == m_model->tileAt(row);
 }
 
 void BrowsingView::closeEditor()

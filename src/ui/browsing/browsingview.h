@@ -77,8 +77,12 @@ public:
     [[nodiscard]] virtual std::pair<qsizetype, qsizetype> rowsIn(const QRectF& rect) const = 0;
     [[nodiscard]] virtual double contentHeight() const = 0;
     [[nodiscard]] virtual ItemHit hitItem(qsizetype row, const QPointF& point) const = 0;
-    // Where a name of an item sits, for its editor.
+    // Where a name of an item sits: the text itself, which takes clicks.
     [[nodiscard]] virtual QRectF nameRect(qsizetype row, NameField field) const = 0;
+    // Where the inline editor of a name goes: the whole room the name may
+    // take (its column in a row, the card's text width), so that a longer
+    // name is seen as it is typed.
+    [[nodiscard]] virtual QRectF editorRect(qsizetype row, NameField field) const = 0;
     [[nodiscard]] QPointF toContent(const QPointF& viewportPoint) const;
     // The top of the first item: below the header, if any.
     [[nodiscard]] double itemsTop() const;
@@ -149,6 +153,9 @@ protected:
     // What the paint under way redraws, in content points; items may skip
     // their parts outside it (arriving thumbnails redraw only the covers).
     [[nodiscard]] const QRegion& exposed() const { return m_exposed; }
+    // Whether the name is being edited now: its editor shows it, so the item
+    // leaves it unpainted beneath.
+    [[nodiscard]] bool isEditing(qsizetype row, NameField field) const;
     // Tracks a rename may have emptied the open album of: closes it then.
     void closeAlbumIfGone();
     void selectTrack(qsizetype row);
@@ -210,6 +217,7 @@ private:
     QPointer<QWidget> m_header;
     std::unique_ptr<RenameStarter> m_starter;
     NameEditor* m_editor = nullptr;
+    std::optional<std::pair<TileID, NameField>> m_edited; // what m_editor edits
     std::optional<QPointF> m_pressPoint; // content points, a press on empty space
     bool m_marqueeDragging = false;
     QPointF m_marqueePointer; // viewport points, the last position of a marquee drag

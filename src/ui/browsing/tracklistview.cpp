@@ -117,6 +117,12 @@ QRectF TrackListView::nameRect(qsizetype row, NameField field) const
     return {x, frame.center().y() - metrics.height() / 2, text, metrics.height()};
 }
 
+QRectF TrackListView::editorRect(qsizetype row, NameField field) const
+{
+    const QRectF name = nameRect(row, field);
+    return {name.left(), name.top(), column(field).second, name.height()};
+}
+
 QList<NameField> TrackListView::nameFields() const
 {
     return {NameField::title, NameField::album, NameField::artist};
@@ -186,6 +192,8 @@ void TrackListView::paintItem(QPainter& painter, qsizetype row, const QRectF& fr
                  QSizeF(statusSymbol, statusSymbol), colours.muted);
 
     for (const NameField field : {NameField::title, NameField::album, NameField::artist}) {
+        if (isEditing(row, field))
+            continue;
         const auto [x, width] = column(field);
         const QFont& font = nameFont(field);
         painter.setFont(font);

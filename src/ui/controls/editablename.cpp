@@ -96,6 +96,14 @@ void NameEditor::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
+void NameEditor::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // A click that gave the focus would leave a caret where it landed.
+    if (!std::exchange(m_focusedBefore, true))
+        selectAll();
+}
+
 void NameEditor::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
@@ -178,6 +186,7 @@ void EditableName::startEditing()
         return;
     m_editor = new NameEditor(m_label, m_value, this);
     m_editor->setFont(font());
+    m_editor->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_editor->setGeometry(rect());
     connect(m_editor, &NameEditor::committed, this, [this](const QString& text) {
         endEditing();

@@ -49,12 +49,18 @@ private:
     std::unique_ptr<DelayedCall> m_delay;
 };
 
-// The one-line field of an inline rename. Return and focus loss commit,
-// Escape cancels; exactly one of the two signals is emitted, once.
+// The one-line field of an inline rename. It opens with the whole name
+// selected, however it gets the focus, so that typing replaces it. Return
+// and focus loss commit, Escape cancels; exactly one of the two signals is
+// emitted, once.
 class NameEditor : public QLineEdit {
     Q_OBJECT
 
 public:
+    // How far the field reaches past the name's room on each side, so that
+    // its text sits where the name was drawn.
+    static constexpr int inset = 4;
+
     NameEditor(const QString& label, const QString& value, QWidget* parent = nullptr);
 
 Q_SIGNALS:
@@ -63,12 +69,14 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void finish(bool commit);
     bool m_finished = false;
+    bool m_focusedBefore = false;
 };
 
 // A name that opens an editor in place after a slow second click. A single

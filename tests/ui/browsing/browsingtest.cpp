@@ -1,6 +1,7 @@
 #include "browsingfixture.h"
 
 #include "ui/browsing/albumgridview.h"
+#include "ui/controls/editablename.h"
 #include "ui/browsing/alphabetindex.h"
 #include "ui/browsing/browsingmodel.h"
 #include "ui/browsing/thumbnailcache.h"
@@ -163,6 +164,82 @@ TEST_F(BrowsingTest, RowClicksSelectAndDoubleClicksActivate)
     EXPECT_EQ(playback.calls, QStringList{QStringLiteral("select Track A1")});
     QTest::mouseDClick(viewport(), Qt::LeftButton, {}, inRow);
     EXPECT_EQ(playback.calls.last(), QStringLiteral("activate Track A1"));
+}
+
+// A rename's delayed start, fired by the test.
+struct FiredDelay : DelayedCall {
+    void start(int, std::function<void()> call) override { *pending = std::move(call); }
+    void cancel() override { *pending = {}; }
+    std::shared_ptr<std::function<void()>> pending = std::make_shared<std::function<void()>>();
+};
+
+// Whether the view itself, without its child widgets, draws anything but
+// one flat colour inside `rect` (viewport points).
+bool drawsInside(QWidget& viewport, const QRect& rect)
+{
+    QImage image(viewport.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    viewport.render(&image, {}, QRegion(viewport.rect()), QWidget::DrawWindowBackground);
+    const QRgb first = image.pixel(rect.topLeft());
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (image.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(BrowsingTest, ASlowSecondClickRenamesInARoomyFieldOverAnUnpaintedName)
+{
+    struct Case {
+        bool trackList;
+        NameField field;
+        QString name;
+    };
+    for (const Case& c : {Case{true, NameField::title, QStringLiteral("Track A1")},
+                          Case{false, NameField::album, QStringLiteral("B Album")}}) {
+        SCOPED_TRACE(c.trackList ? "row" : "card");
+        setLibrary(2, 2);
+        windowSettings.setBoolean(QStringLiteral("showTrackList"), c.trackList);
+        show();
+        FiredDelay delay;
+        view().setRenameDelay(std::make_unique<FiredDelay>(delay));
+        const qsizetype row = 1;
+        // The names the item's name now shows as: its track's, or every album's.
+        std::function<QStringList()> names;
+        if (c.trackList) {
+            names = [this, field = c.field, track = view().items().track(row)] {
+                return QStringList{player().name(field, track)};
+            };
+        } else {
+            names = [this] {
+                QStringList albums;
+                for (const Album& album : player().albums())
+                    albums.append(player().albumName(album.id));
+                return albums;
+            };
+        }
+        const QRect name = view().nameRect(row, c.field).translated(0, -view().verticalScrollBar()->value()).toRect();
+        ASSERT_TRUE(drawsInside(*viewport(), name));
+        QTest::mouseClick(viewport(), Qt::LeftButton, {}, name.center());
+        ASSERT_TRUE(*delay.pending);
+        (*delay.pending)();
+        NameEditor* editor = view().nameEditor();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->selectedText(), c.name);
+        EXPECT_GE(editor->width(), view().editorRect(row, c.field).width());
+        EXPECT_GT(view().editorRect(row, c.field).width(), name.width() + 40);
+        EXPECT_FALSE(drawsInside(*viewport(), name.adjusted(1, 1, -1, -1)));
+        // Typing replaces the whole name.
+        QTest::keyClicks(editor, QStringLiteral("Renamed"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(waitFor([&] { return view().nameEditor() == nullptr; }));
+        EXPECT_TRUE(names().contains(QStringLiteral("Renamed")));
+        EXPECT_FALSE(names().contains(c.name));
+        region.reset();
+        state.reset();
+    }
 }
 
 TEST_F(BrowsingTest, DividerDragStoresTheClampedFractions)
