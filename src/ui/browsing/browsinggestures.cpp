@@ -29,6 +29,14 @@ constexpr int autoScrollTickMs = 25;
 constexpr double autoScrollMinimum = 2;
 constexpr double autoScrollMaximum = 40;
 
+// Whether a marquee meets a frame; a marquee dragged straight along one
+// axis has no area but still meets what it crosses.
+bool meets(const QRectF& frame, const QRectF& area)
+{
+    return frame.left() <= area.right() && area.left() <= frame.right() && frame.top() <= area.bottom()
+        && area.top() <= frame.bottom();
+}
+
 } // namespace
 
 void BrowsingView::selectArea(const QPointF& from, const QPointF& to, bool finished)
@@ -39,15 +47,22 @@ void BrowsingView::selectArea(const QPointF& from, const QPointF& to, bool finis
     m_state.setTileFrames(laidOutFrames());
     QSet<TileID> selected;
     for (auto it = m_state.tileFrames().cbegin(); it != m_state.tileFrames().cend(); ++it) {
-        if (it.value().intersects(area))
+        if (meets(it.value(), area))
             selected.insert(it.key());
     }
     m_state.setSelectedTiles(selected);
     m_state.setMarquee(finished ? std::nullopt : std::optional<QRectF>(area));
-    if (!finished || isAlbumGrid())
+    if (finished)
+        singleOutFirstSelected();
+}
+
+void BrowsingView::singleOutFirstSelected()
+{
+    if (isAlbumGrid())
         return;
     Player& player = m_state.player();
     QList<Track> list = m_state.displaysAlbums() ? m_state.albumListTracks(player.albums()) : m_state.browsedTracks();
+    const QSet<TileID>& selected = m_state.selectedTiles();
     const auto first = std::find_if(list.cbegin(), list.cend(),
                                     [&](const Track& track) { return selected.contains(TileID(track.id())); });
     if (first == list.cend())
@@ -58,6 +73,58 @@ void BrowsingView::selectArea(const QPointF& from, const QPointF& to, bool finis
     player.select(track, list);
 }
 
+void BrowsingView::extendSelection(qsizetype row)
+{
+    if (row < 0 || row >= m_model->count())
+        return;
+    m_state.requestRenameEnd();
+    const std::optional<qsizetype> anchored = m_anchor ? m_model->rowOf(*m_anchor) : std::nullopt;
+    const qsizetype anchor = anchored.value_or(currentIndex().isValid() ? currentIndex().row() : row);
+    QSet<TileID> range;
+    for (qsizetype i = std::min(anchor, row); i <= std::max(anchor, row); ++i)
+        range.insert(m_model->tileAt(i));
+    m_anchor = m_model->tileAt(anchor);
+    setCurrentIndex(m_model->index(int(row)));
+    m_state.setSelectedTiles(range);
+    singleOutFirstSelected();
+}
+
+void BrowsingView::toggleItem(qsizetype row)
+{
+    if (row < 0 || row >= m_model->count())
+        return;
+    m_state.requestRenameEnd();
+    const TileID tile = m_model->tileAt(row);
+    QSet<TileID> selected = m_state.selectedTiles();
+    if (!selected.remove(tile))
+        selected.insert(tile);
+    m_anchor = tile;
+    setCurrentIndex(m_model->index(int(row)));
+    m_state.setSelectedTiles(selected);
+    singleOutFirstSelected();
+}
+
+void BrowsingView::selectAllItems()
+{
+    m_state.requestRenameEnd();
+    QSet<TileID> all;
+    for (qsizetype row = 0; row < m_model->count(); ++row)
+        all.insert(m_model->tileAt(row));
+    m_state.setSelectedTiles(all);
+    singleOutFirstSelected();
+}
+
+bool BrowsingView::selectWithModifiers(qsizetype row, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::ShiftModifier)
+        extendSelection(row);
+    else if (modifiers & Qt::ControlModifier)
+        toggleItem(row);
+    else
+        return false;
+    return true;
+}
+
 void BrowsingView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -65,7 +132,12 @@ void BrowsingView::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    m_keyboardLeads = false;
     const Hit hit = hitAt(event->position());
+    if (hit.row >= 0 && selectWithModifiers(hit.row, event->modifiers())) {
+        event->accept();
+        return;
+    }
     switch (hit.item.kind) {
     case ItemHit::Kind::none:
         m_pressPoint = toContent(event->position());

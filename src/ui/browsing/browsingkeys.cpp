@@ -1,5 +1,8 @@
 // The browsing view's keyboard: arrows, Home, End and the page keys move
-// the selection as single clicks do; Return and Enter act as double clicks.
+// the focus and the selection as single clicks do, and with Shift extend the
+// selection; Ctrl+Space toggles the focused item and Ctrl+A selects them
+// all; Return and Enter act as double clicks, F2 renames the focused item's
+// first name, the Menu key and Shift+F10 open its context menu.
 #include "ui/browsing/browsingview.h"
 
 #include "ui/browsing/browsingmodel.h"
@@ -67,7 +70,7 @@ QModelIndex BrowsingView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
     return m_model->index(int(std::clamp<qsizetype>(target, 0, count - 1)));
 }
 
-bool BrowsingView::navigate(int key)
+bool BrowsingView::navigate(int key, bool extend)
 {
     static const QHash<int, CursorAction> actions{
         {Qt::Key_Up, MoveUp},         {Qt::Key_Down, MoveDown},         {Qt::Key_Left, MoveLeft},
@@ -80,7 +83,50 @@ bool BrowsingView::navigate(int key)
     const QModelIndex target = moveCursor(*action, Qt::NoModifier);
     if (target.isValid()) {
         scrollTo(target);
-        selectItem(target.row());
+        if (extend)
+            extendSelection(target.row());
+        else
+            selectItem(target.row());
+    }
+    return true;
+}
+
+qsizetype BrowsingView::focusedRow() const
+{
+    if (currentIndex().isValid())
+        return currentIndex().row();
+    for (qsizetype row = 0; row < m_model->count(); ++row) {
+        if (isItemSelected(row))
+            return row;
+    }
+    return -1;
+}
+
+bool BrowsingView::handleItemKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers held = event.modifiers() & ~Qt::KeypadModifier;
+    const int key = event.key();
+    if ((held == Qt::NoModifier || held == Qt::ShiftModifier) && navigate(key, held == Qt::ShiftModifier))
+        return true;
+    if (event.matches(QKeySequence::SelectAll)) {
+        selectAllItems();
+        return true;
+    }
+    const qsizetype row = focusedRow();
+    if (row < 0)
+        return false;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (held == Qt::NoModifier && enter) {
+        openItem(row);
+    } else if (held == Qt::ControlModifier && key == Qt::Key_Space) {
+        toggleItem(row);
+    } else if (held == Qt::NoModifier && key == Qt::Key_F2 && !nameFields().isEmpty()) {
+        renameItem(row, nameFields().first());
+    } else if ((held == Qt::NoModifier && key == Qt::Key_Menu) || (held == Qt::ShiftModifier && key == Qt::Key_F10)) {
+        const QPointF centre = itemFrame(row).center() - QPointF(0, verticalOffset());
+        showItemMenu(row, viewport()->mapToGlobal(centre.toPoint()));
+    } else {
+        return false;
     }
     return true;
 }
@@ -93,19 +139,15 @@ void BrowsingView::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
-    if (held == Qt::NoModifier && navigate(event->key())) {
-        event->accept();
-        return;
-    }
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (held == Qt::NoModifier && enter && currentIndex().isValid()) {
-        openItem(currentIndex().row());
+    if (handleItemKey(*event)) {
+        m_keyboardLeads = true;
+        viewport()->update();
         event->accept();
         return;
     }
     // The space bar belongs to the window's playback shortcut; what it left
-    // goes on to the window, and other keys the item view does not use either.
+    // goes on to the window, and other keys the item view does not use either
+    // (Escape and Backspace leave an open album there).
     event->ignore();
 }
 
@@ -114,6 +156,12 @@ void BrowsingView::focusInEvent(QFocusEvent* event)
     // QAbstractItemView would make the first item current without selecting
     // it; here the keys start from the selection.
     QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void BrowsingView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
 }
 

@@ -26,6 +26,9 @@ namespace lyrio {
 namespace {
 
 constexpr double marqueeFillOpacity = 0.15;
+constexpr double focusRingOpacity = 0.8;
+constexpr double focusRingWidth = 2;
+constexpr double focusRingRadius = 6;
 constexpr double marqueeBorderOpacity = 0.8;
 constexpr double headerSpacing = 16;
 constexpr int scrollStep = 40;
@@ -184,6 +187,7 @@ void BrowsingView::selectItem(qsizetype row)
 {
     if (row < 0 || row >= m_model->count())
         return;
+    m_anchor = m_model->tileAt(row);
     setCurrentIndex(m_model->index(int(row)));
     tileClicked(row);
 }
@@ -337,6 +341,7 @@ void BrowsingView::paintEvent(QPaintEvent* event)
     const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));
     if (m_dropCover)
         paintArtworkDropBorder(painter, coverRect(*m_dropCover), colours.accent);
+    paintFocusRing(painter);
     if (const auto& marquee = m_state.marquee()) {
         QColor fill = colours.accent;
         fill.setAlphaF(float(marqueeFillOpacity));
@@ -346,6 +351,21 @@ void BrowsingView::paintEvent(QPaintEvent* event)
         painter.setBrush(fill);
         painter.drawRect(marquee->adjusted(0.5, 0.5, -0.5, -0.5));
     }
+}
+
+void BrowsingView::paintFocusRing(QPainter& painter)
+{
+    // Shown while the keyboard leads, as a focused button shows its ring.
+    const bool keyboard = m_keyboardLeads || window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    if (!hasFocus() || !keyboard || !currentIndex().isValid() || currentIndex().row() >= m_model->count())
+        return;
+    QColor ring = WindowPalette::of(appearanceOf(palette())).accent;
+    ring.setAlphaF(float(focusRingOpacity));
+    painter.setPen(QPen(ring, focusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = focusRingWidth / 2;
+    painter.drawRoundedRect(itemFrame(currentIndex().row()).adjusted(inset, inset, -inset, -inset), focusRingRadius,
+                            focusRingRadius);
 }
 
 BrowsingView::Hit BrowsingView::hitAt(const QPointF& viewportPoint) const

@@ -119,6 +119,14 @@ public:
     // meets; when finished, singles out the first selected track in the
     // player (except in the album grid).
     void selectArea(const QPointF& from, const QPointF& to, bool finished);
+    // Shift-click and Shift+arrows: selects the items from the anchor (the
+    // item last clicked or toggled) to `row`, which becomes current.
+    void extendSelection(qsizetype row);
+    // Ctrl-click and Ctrl+Space: adds the item to the selection or takes it
+    // out; it becomes current and the anchor.
+    void toggleItem(qsizetype row);
+    // Ctrl+A: every item shown.
+    void selectAllItems();
 
     // QAbstractItemView
     [[nodiscard]] QRect visualRect(const QModelIndex& index) const override;
@@ -167,6 +175,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -202,9 +211,20 @@ private:
     void setDropCover(std::optional<qsizetype> row);
     [[nodiscard]] bool overHeaderCover(const QPointF& viewportPoint) const;
     void setHeaderDropTargeted(bool targeted);
-    // Moves the current item by a navigation key; answers whether it was one.
-    bool navigate(int key);
+    // Moves the current item by a navigation key, selecting it or extending
+    // the selection to it; answers whether it was one.
+    bool navigate(int key, bool extend);
+    // The item the keyboard acts on: the current one, else the first selected.
+    [[nodiscard]] qsizetype focusedRow() const;
+    // The keys of the items; answers whether the key was one.
+    bool handleItemKey(const QKeyEvent& event);
     void followMarquee(const QPointF& viewportPoint);
+    // After a selection changed by more than a click: the first selected
+    // track becomes the player's selection (except in the album grid).
+    void singleOutFirstSelected();
+    // Shift extends, Ctrl toggles; answers false for a plain gesture.
+    bool selectWithModifiers(qsizetype row, Qt::KeyboardModifiers modifiers);
+    void paintFocusRing(QPainter& painter);
     void autoScroll();
     [[nodiscard]] ThumbnailCache& thumbnails() const;
     void repaintCovers();
@@ -223,6 +243,8 @@ private:
     QPointF m_marqueePointer; // viewport points, the last position of a marquee drag
     QBasicTimer m_autoScroll;
     std::optional<qsizetype> m_dropCover;
+    std::optional<TileID> m_anchor; // where Shift extends the selection from
+    bool m_keyboardLeads = false; // a key moved the focus since the last click
     QPointer<QWidget> m_headerCover;
     std::function<std::optional<ArtworkTarget>()> m_headerCoverTarget;
     QPointer<QWidget> m_headerDropBorder;

@@ -3,6 +3,7 @@
 #include "ui/controls/icons.h"
 #include "ui/controls/palette.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -57,6 +58,21 @@ void IconButton::setHighlighted(bool highlighted)
 QSize IconButton::sizeHint() const
 {
     return {qMax(26, qCeil(m_pointSize) + 6), qMax(27, qCeil(m_pointSize) + 6)};
+}
+
+bool isActivationKey(const QKeyEvent& event)
+{
+    const bool key = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    return key && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void IconButton::keyPressEvent(QKeyEvent* event)
+{
+    if (isActivationKey(*event)) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void IconButton::paintEvent(QPaintEvent*)

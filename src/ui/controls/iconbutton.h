@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+class QKeyEvent;
+
 namespace lyrio {
 
 // A plain button whose face is one tinted symbol: the transport-button look
@@ -9,6 +11,9 @@ namespace lyrio {
 // highlighted, muted otherwise; an active button also sits on a rounded
 // accent plate. The label is its accessible name and its tooltip. Colours
 // come from the appearance of the button's palette.
+// Return or Enter without modifiers: the keys that press a focused button.
+[[nodiscard]] bool isActivationKey(const QKeyEvent& event);
+
 class IconButton : public QAbstractButton {
     Q_OBJECT
 
@@ -31,6 +36,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString m_iconName;

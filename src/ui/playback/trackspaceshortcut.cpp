@@ -1,5 +1,6 @@
 #include "ui/playback/trackspaceshortcut.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -64,7 +65,9 @@ bool TrackSpaceShortcut::eventFilter(QObject* watched, QEvent* event)
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (!takes(watched, key))
         return false;
-    if (!m_activate(key.isAutoRepeat()))
+    // The space bar plays and pauses everywhere in the window: it never
+    // presses a focused button, whose key is Return.
+    if (!m_activate(key.isAutoRepeat()) && !qobject_cast<const QAbstractButton*>(QApplication::focusWidget()))
         return false;
     event->accept();
     return true;

@@ -16,7 +16,8 @@ namespace lyrio {
 // `window`, while that window has no modal dialog, its focus is not in a
 // text input, the text is exactly one space and no Shift, Ctrl, Alt or Meta
 // is held, it calls `activate` with the auto-repeat flag; a true answer
-// swallows the key. Removed with this object or when the window goes.
+// swallows the key, and so does a focused button, which the space never
+// presses. Removed with this object or when the window goes.
 // Main thread only.
 class TrackSpaceShortcut : public QObject {
     Q_OBJECT

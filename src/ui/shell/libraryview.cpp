@@ -2,6 +2,7 @@
 
 #include "library/player.h"
 #include "ui/browsing/browsingregion.h"
+#include "ui/browsing/browsingview.h"
 #include "ui/browsing/dropdecision.h"
 #include "ui/browsing/libraryactions.h"
 #include "ui/controls/palette.h"
@@ -17,6 +18,7 @@
 #include "ui/state/playbackspace.h"
 
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -28,6 +30,8 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace lyrio {
 
@@ -110,6 +114,13 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork
         m_dropOverlay->raise();
     });
     connect(m_state, &LibraryState::fullScreenChanged, this, &LibraryView::applyFullScreenPadding);
+    // A closed search hands the keyboard back to the content rather than to
+    // the button beside the field, which the next space would press.
+    connect(m_state, &LibraryState::searchingChanged, this, [this] {
+        const QWidget* focus = window()->focusWidget();
+        if (!m_state->searching() && (!focus || m_toolbar->isAncestorOf(focus)))
+            focusContent();
+    });
 
     chooseContent();
     refreshDiscProgress();
@@ -140,6 +151,9 @@ void LibraryView::chooseContent()
         m_content->setCurrentWidget(m_noMatch);
     else
         m_content->setCurrentWidget(m_browsing);
+    // The library arriving after the start finds the keyboard with the window.
+    if (window()->focusWidget() == this && m_content->currentWidget() == m_browsing)
+        focusContent();
 }
 
 void LibraryView::refreshDiscProgress()
@@ -170,7 +184,66 @@ void LibraryView::showEvent(QShowEvent* event)
         m_state->setLibraryFullScreen(m_fullScreen->fullScreen());
         m_space = new TrackSpaceShortcut(
             window(), [this](bool isRepeat) { return handlePlaybackSpace(*m_state, isRepeat); }, this);
+        // Qt would give the first button of the tab chain the focus.
+        focusContent();
     }
+}
+
+void LibraryView::focusContent()
+{
+    BrowsingView* view = m_content->currentWidget() == m_browsing ? m_browsing->view() : nullptr;
+    if (view)
+        view->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void LibraryView::keyPressEvent(QKeyEvent* event)
+{
+    // What the focused control left unused: outside text fields these leave
+    // an open album, as Ctrl+Up does.
+    const bool leaves = event->modifiers() == Qt::NoModifier
+        && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Backspace);
+    if (leaves && m_state->selectedAlbum()) {
+        m_state->setSelectedAlbum(std::nullopt);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QList<QWidget*> LibraryView::tabChain() const
+{
+    const auto inReadingOrder = [this](const QWidget* area) {
+        QList<QWidget*> widgets;
+        for (QWidget* widget : area->findChildren<QWidget*>()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(window()) && widget->isEnabled())
+                widgets.append(widget);
+        }
+        std::stable_sort(widgets.begin(), widgets.end(), [this](const QWidget* a, const QWidget* b) {
+            const QPoint pa = a->mapTo(window(), QPoint());
+            const QPoint pb = b->mapTo(window(), QPoint());
+            return std::pair(pa.x(), pa.y()) < std::pair(pb.x(), pb.y());
+        });
+        return widgets;
+    };
+    QList<QWidget*> chain = inReadingOrder(m_toolbar);
+    if (m_content->currentWidget() == m_browsing && m_browsing->view())
+        chain.append(m_browsing->view());
+    chain.append(inReadingOrder(m_playbackBar));
+    return chain;
+}
+
+bool LibraryView::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> chain = tabChain();
+    if (chain.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype at = chain.indexOf(window()->focusWidget());
+    const qsizetype count = chain.size();
+    const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    chain.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void LibraryView::paintEvent(QPaintEvent*)

@@ -70,9 +70,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tab goes in reading order: the toolbar left to right, the content,
+    // the playback bar left to right, and round again.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void chooseContent();
+    // Gives the keyboard to the browsing content (or, while it shows none,
+    // to the window), where the space bar and the arrows mean something.
+    void focusContent();
+    [[nodiscard]] QList<QWidget*> tabChain() const;
     void refreshDiscProgress();
     void applyFullScreenPadding();
 

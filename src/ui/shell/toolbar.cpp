@@ -23,9 +23,25 @@ namespace {
 constexpr qreal iconSize = 16;
 constexpr int spacing = 18;
 
+// A toolbar menu that Return and Enter open too, as a click does.
+class MenuButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (isActivationKey(*event)) {
+            showMenu();
+            return;
+        }
+        QToolButton::keyPressEvent(event);
+    }
+};
+
 QToolButton* menuButton(const QString& text, QFont::Weight weight, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new MenuButton(parent);
     button->setText(text);
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
@@ -81,7 +97,8 @@ Toolbar::Toolbar(LibraryState& state, ToolbarActions actions, QWidget* parent)
 
     m_back = new IconButton(QStringLiteral("chevron.left"), QStringLiteral("Back to Albums"), iconSize, this);
     connect(m_back, &QAbstractButton::clicked, this, [this] { m_state.setSelectedAlbum(std::nullopt); });
-    auto* backShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up), this);
+    auto* backShortcut = new QShortcut(this);
+    backShortcut->setKeys({QKeySequence(Qt::CTRL | Qt::Key_Up), QKeySequence(Qt::ALT | Qt::Key_Left)});
     connect(backShortcut, &QShortcut::activated, this, [this] {
         if (m_back->isEnabled())
             m_state.setSelectedAlbum(std::nullopt);
@@ -122,6 +139,11 @@ Toolbar::Toolbar(LibraryState& state, ToolbarActions actions, QWidget* parent)
 
     m_searchButton = new IconButton(QStringLiteral("magnifyingglass"), QStringLiteral("Search"), iconSize, this);
     connect(m_searchButton, &QAbstractButton::clicked, this, &Toolbar::toggleSearch);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_state.setSearching(true);
+        m_state.setSearchFocused(true);
+    });
     row->addWidget(m_searchButton);
 
     // The centre group floats over the main row, centred in the toolbar.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -75,18 +76,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpaceShortcutTest,
                                            SpaceCase{"textField", Qt::NoModifier, true, false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST(SpaceShortcut, AFalseAnswerLetsTheKeyThrough)
+// A focusable widget that records the keys it gets.
+struct KeyRecorder : QWidget {
+    KeyRecorder() { setFocusPolicy(Qt::StrongFocus); }
+    void keyPressEvent(QKeyEvent* event) override { keys.append(event->key()); }
+    QList<int> keys;
+};
+
+TEST(SpaceShortcut, AFalseAnswerLetsTheKeyThroughButNeverToAButton)
 {
     Window window;
     window.answer = false;
-    window.button->setFocus();
+    auto* recorder = new KeyRecorder;
+    window.widget.layout()->addWidget(recorder);
+    recorder->show();
     int clicks = 0;
     QObject::connect(window.button, &QPushButton::clicked, [&] { ++clicks; });
 
-    QTest::keyClick(window.button, Qt::Key_Space);
+    recorder->setFocus();
+    QTest::keyClick(recorder, Qt::Key_Space);
+    EXPECT_EQ(recorder->keys, QList<int>{Qt::Key_Space});
 
-    EXPECT_EQ(window.asked, QList<bool>{false});
-    EXPECT_EQ(clicks, 1);
+    // The space plays and pauses; a focused button is pressed by Return.
+    window.button->setFocus();
+    QTest::keyClick(window.button, Qt::Key_Space);
+    EXPECT_EQ(window.asked, (QList<bool>{false, false}));
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST(SpaceShortcut, PassesTheRepeatFlag)
