@@ -126,6 +126,31 @@ TEST_F(BrowsingTest, MarqueeSelectsTheTilesItMeetsInTheAlbumGridWithoutThePlayer
     EXPECT_TRUE(playback.calls.isEmpty());
 }
 
+TEST_F(BrowsingTest, AMarqueeDraggedAlongOneAxisSelectsWhatItCrosses)
+{
+    setLibrary(3, 1);
+    show();
+    const QRectF first = view().itemFrame(0);
+    const QRectF second = view().itemFrame(1);
+    struct Drag {
+        const char* name;
+        QPointF from;
+        QPointF to;
+        qsizetype selected;
+    };
+    for (const Drag& drag : {Drag{"up", {first.center().x(), first.bottom() + 8}, {first.center().x(), first.center().y()}, 1},
+                             Drag{"across", {first.left() - 10, first.center().y()}, {second.center().x(), first.center().y()}, 2}}) {
+        SCOPED_TRACE(drag.name);
+        const QPoint start = toViewport(drag.from);
+        const QPoint end = toViewport(drag.to);
+        QTest::mousePress(viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport(), (start + end) / 2);
+        QTest::mouseMove(viewport(), end);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, end);
+        EXPECT_EQ(state->selectedTiles().size(), drag.selected);
+    }
+}
+
 TEST_F(BrowsingTest, MarqueeInADescendingListSinglesOutTheFirstInAscendingOrder)
 {
     setLibrary(1, 5);
