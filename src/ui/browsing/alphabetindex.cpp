@@ -17,7 +17,7 @@ namespace {
 constexpr double availableOpacity = 0.84;
 constexpr double unavailableOpacity = 0.28;
 constexpr double highlightOpacity = 0.28;
-constexpr int letterPointSize = 10;
+constexpr int letterPixels = 10;
 
 } // namespace
 
@@ -27,12 +27,13 @@ AlphabetIndex::AlphabetIndex(QStringList alphabet, std::function<void(const QStr
     , m_jump(std::move(jump))
 {
     QFont letters = font();
-    letters.setPointSizeF(letterPointSize);
+    letters.setPixelSize(letterPixels);
     letters.setWeight(QFont::DemiBold);
     letters.setStyleHint(QFont::Monospace);
     letters.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     setFont(letters);
     setAccessibleName(QStringLiteral("Alphabet Index"));
+    installPaintedButtonsAccessibility();
 }
 
 void AlphabetIndex::setAvailable(QSet<QString> available)
@@ -104,9 +105,30 @@ void AlphabetIndex::paintEvent(QPaintEvent*)
     }
 }
 
+QList<PaintedButton> AlphabetIndex::paintedButtons() const
+{
+    QList<PaintedButton> buttons;
+    const double top = stripTop();
+    for (qsizetype i = 0; i < m_alphabet.size(); ++i) {
+        const QRectF entry(0, top + double(i) * m_rowHeight, width(), m_rowHeight);
+        buttons.append({m_alphabet.at(i), QString(), entry.toAlignedRect(),
+                        m_available.contains(m_alphabet.at(i)), std::nullopt});
+    }
+    return buttons;
+}
+
+void AlphabetIndex::pressPaintedButton(qsizetype index)
+{
+    const QString& letter = m_alphabet.at(index);
+    if (m_available.contains(letter) && m_jump)
+        m_jump(letter);
+}
+
 void AlphabetIndex::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
+    const double y = event->position().y();
+    const bool onStrip = y >= stripTop() && y < stripTop() + double(m_alphabet.size()) * m_rowHeight;
+    if (event->button() != Qt::LeftButton || !onStrip)
         return;
     m_scrubbing = true;
     reach(event->position().y());

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "ui/controls/paintedbuttons.h"
+
 #include <functional>
 #include <optional>
 
@@ -13,7 +15,9 @@ namespace lyrio {
 // A vertical strip of letters that jumps to the first item of a letter on a
 // click, and scrubs along while the mouse is dragged over it: each newly
 // reached available letter jumps once, unavailable ones are skipped.
-class AlphabetIndex : public QWidget {
+// Screen readers reach each letter as a button, disabled while no item
+// starts with it.
+class AlphabetIndex : public QWidget, public PaintedButtons {
     Q_OBJECT
 
 public:
@@ -29,6 +33,9 @@ public:
     // The top of the first entry in the widget.
     [[nodiscard]] double stripTop() const;
     [[nodiscard]] double rowHeight() const { return m_rowHeight; }
+
+    [[nodiscard]] QList<PaintedButton> paintedButtons() const override;
+    void pressPaintedButton(qsizetype index) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -18,7 +18,7 @@ constexpr double dividerLineHeight = 16;
 constexpr double dividerOpacity = 0.4;
 constexpr double chevronSize = 8;
 constexpr double chevronSpacing = 5;
-constexpr int captionPixels = 11;
+constexpr int captionPixels = 10;
 
 struct SortColumn {
     const char* title;
@@ -39,6 +39,26 @@ TrackListHeader::TrackListHeader(LibraryState& state, QWidget* parent)
     caption.setBold(true);
     setFont(caption);
     connect(&state, &LibraryState::dividersChanged, this, qOverload<>(&QWidget::update));
+    installPaintedButtonsAccessibility();
+}
+
+QList<PaintedButton> TrackListHeader::paintedButtons() const
+{
+    QList<PaintedButton> buttons;
+    for (int column = 0; column < 3; ++column) {
+        const bool sorted = columns[column].sort == m_state.listSort();
+        const QString order = !sorted                    ? QString()
+            : m_state.listDescending() ? QStringLiteral("Sorted descending")
+                                       : QStringLiteral("Sorted ascending");
+        buttons.append({QString::fromLatin1(columns[column].title), order, columnRect(column).toAlignedRect(), true,
+                        sorted});
+    }
+    return buttons;
+}
+
+void TrackListHeader::pressPaintedButton(qsizetype index)
+{
+    sortBy(columns[index].sort);
 }
 
 TrackListHeader::~TrackListHeader()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/sortkeys.h"
+#include "ui/controls/paintedbuttons.h"
 #include "ui/browsing/columnwidths.h"
 
 #include <QWidget>
@@ -16,7 +17,10 @@ class LibraryState;
 // resize the columns while dragged and store the clamped fractions when
 // released. Over a divider, and for a whole drag, the pointer is the
 // left-right resize cursor: pushed once, popped once.
-class TrackListHeader : public QWidget {
+//
+// Screen readers reach each sort column as a button named by its title,
+// checked while it is the sort, with the order as its description.
+class TrackListHeader : public QWidget, public PaintedButtons {
     Q_OBJECT
 
 public:
@@ -31,6 +35,9 @@ public:
     [[nodiscard]] QRectF dividerRect(int divider) const;
     [[nodiscard]] QRectF columnRect(int column) const;
     [[nodiscard]] bool cursorPushed() const { return m_cursorPushed; }
+
+    [[nodiscard]] QList<PaintedButton> paintedButtons() const override;
+    void pressPaintedButton(qsizetype index) override;
 
 Q_SIGNALS:
     void dragChanged();

@@ -41,6 +41,9 @@ QString IconButton::label() const
 
 void IconButton::setActive(bool active)
 {
+    // A checkable button tells screen readers its state as on or off.
+    if (isCheckable())
+        setChecked(active);
     if (m_active == active)
         return;
     m_active = active;

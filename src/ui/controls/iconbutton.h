@@ -28,6 +28,7 @@ public:
     void setLabel(const QString& label);
     [[nodiscard]] QString label() const;
     [[nodiscard]] bool active() const { return m_active; }
+    // Also the checked state of a checkable button (a toggle such as Repeat).
     void setActive(bool active);
     [[nodiscard]] bool highlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);

@@ -156,6 +156,9 @@ PlaybackBar::PlaybackBar(LibraryState& state, QWidget* parent)
     m_play->setHighlighted(true);
     m_next = new IconButton(QStringLiteral("forward.end.fill"), QStringLiteral("Next Track"), smallSymbol, m_centre);
     m_repeat = new IconButton(QStringLiteral("repeat"), QStringLiteral("Repeat Queue"), smallSymbol, m_centre);
+    // Toggles: screen readers read them as on or off.
+    m_shuffle->setCheckable(true);
+    m_repeat->setCheckable(true);
     connect(m_shuffle, &QAbstractButton::clicked, this, [this] { m_player.setShuffle(!m_player.shuffle()); });
     connect(m_previous, &QAbstractButton::clicked, this, [this] { m_player.previous(); });
     connect(m_play, &QAbstractButton::clicked, this, [this] { m_player.toggle(); });

@@ -1,8 +1,10 @@
 #include "browsingfixture.h"
 
 #include "ui/browsing/albumgridview.h"
+#include "ui/browsing/alphabetindex.h"
 #include "ui/browsing/browsingmodel.h"
 #include "ui/browsing/cover.h"
+#include "ui/browsing/tracklistheader.h"
 #include "ui/browsing/tracklistview.h"
 #include "ui/controls/artworkdropborder.h"
 #include "ui/controls/editablename.h"
@@ -196,6 +198,68 @@ TEST_F(BrowsingAccessTest, ListRowsAreButtonsThatRenameInPlace)
     EXPECT_FALSE(row->isValid());
     EXPECT_TRUE(actionNames(row).isEmpty());
     EXPECT_EQ(list()->child(2)->text(QAccessible::Name), QStringLiteral("Track A2"));
+}
+
+TEST_F(BrowsingAccessTest, SortColumnsAndLettersAreButtonsForScreenReaders)
+{
+    setLibrary(1, 3);
+    showTrackList();
+    TrackListHeader& header = qobject_cast<TrackListView*>(&view())->columnHeader();
+    QAccessibleInterface* columns = QAccessible::queryAccessibleInterface(&header);
+    ASSERT_TRUE(columns);
+    ASSERT_EQ(columns->childCount(), 3);
+    QAccessibleInterface* title = columns->child(0);
+    QAccessibleInterface* album = columns->child(1);
+    EXPECT_EQ(title->role(), QAccessible::Button);
+    EXPECT_EQ(title->text(QAccessible::Name), QStringLiteral("Track Name"));
+    EXPECT_EQ(album->text(QAccessible::Name), QStringLiteral("Album"));
+    EXPECT_TRUE(title->state().checkable && title->state().checked);
+    EXPECT_EQ(title->text(QAccessible::Description), QStringLiteral("Sorted ascending"));
+    EXPECT_FALSE(album->state().checked);
+    EXPECT_EQ(columns->childAt(header.mapToGlobal(header.columnRect(1).center().toPoint()).x(),
+                               header.mapToGlobal(header.columnRect(1).center().toPoint()).y()),
+              album);
+    act(album, press);
+    EXPECT_EQ(state->listSort(), TrackSort::album);
+    EXPECT_TRUE(album->state().checked);
+    act(album, press);
+    EXPECT_EQ(album->text(QAccessible::Description), QStringLiteral("Sorted descending"));
+
+    AlphabetIndex& index = *region->index();
+    QAccessibleInterface* letters = QAccessible::queryAccessibleInterface(&index);
+    ASSERT_TRUE(letters);
+    QAccessibleInterface* t = nullptr;
+    QAccessibleInterface* z = nullptr;
+    for (int i = 0; i < letters->childCount(); ++i) {
+        QAccessibleInterface* letter = letters->child(i);
+        EXPECT_EQ(letter->role(), QAccessible::Button);
+        if (letter->text(QAccessible::Name) == QStringLiteral("T"))
+            t = letter;
+        if (letter->text(QAccessible::Name) == QStringLiteral("Z"))
+            z = letter;
+    }
+    ASSERT_TRUE(t && z);
+    EXPECT_FALSE(t->state().disabled);
+    EXPECT_TRUE(z->state().disabled);
+    EXPECT_TRUE(actionNames(z).isEmpty());
+    act(t, press);
+}
+
+TEST_F(BrowsingAccessTest, TheLetterIndexTakesNoPressesAboveOrBelowItsStrip)
+{
+    setLibrary(1, 3);
+    show(1000, 900);
+    AlphabetIndex& index = *region->index();
+    const double top = index.stripTop();
+    ASSERT_GT(top, 4);
+    QTest::mousePress(&index, Qt::LeftButton, {}, QPoint(index.width() / 2, int(top) - 3));
+    EXPECT_FALSE(index.isScrubbing());
+    QTest::mouseRelease(&index, Qt::LeftButton, {}, QPoint(index.width() / 2, int(top) - 3));
+    const int below = int(top + 27 * index.rowHeight()) + 3;
+    ASSERT_LT(below, index.height());
+    QTest::mousePress(&index, Qt::LeftButton, {}, QPoint(index.width() / 2, below));
+    EXPECT_FALSE(index.isScrubbing());
+    QTest::mouseRelease(&index, Qt::LeftButton, {}, QPoint(index.width() / 2, below));
 }
 
 TEST_F(BrowsingAccessTest, ArrowsHomeEndAndPagesMoveTheSelectionInTheGrid)

@@ -6,7 +6,10 @@
 #include "ui/playback/transportstate.h"
 #include "ui/state/librarystate.h"
 #include "ui/state/playbackspace.h"
+#include "waitfor.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
@@ -148,6 +151,33 @@ TEST_F(PlaybackBarTest, SpaceBarCases)
         EXPECT_EQ(trackTitles(playback.lastList), trackTitles(k.queue)) << k.name;
         EXPECT_EQ(state->renameRequest() != before, !k.calls.isEmpty()) << k.name;
     }
+}
+
+TEST_F(PlaybackBarTest, RepeatAndShuffleReadAsToggles)
+{
+    player().setLibrary({a, b});
+    PlaybackBar bar(*state);
+    bar.resize(880, 94);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QAccessibleInterface* repeat = nullptr;
+    QAccessibleInterface* shuffle = nullptr;
+    for (IconButton* button : bar.findChildren<IconButton*>()) {
+        if (button->iconName() == QStringLiteral("repeat"))
+            repeat = QAccessible::queryAccessibleInterface(button);
+        if (button->iconName() == QStringLiteral("shuffle"))
+            shuffle = QAccessible::queryAccessibleInterface(button);
+    }
+    ASSERT_TRUE(repeat && shuffle);
+    EXPECT_TRUE(repeat->state().checkable);
+    EXPECT_FALSE(repeat->state().checked);
+    repeat->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(waitFor([&] { return player().repeatAll(); }));
+    EXPECT_TRUE(repeat->state().checked);
+    player().setRepeatAll(false);
+    EXPECT_FALSE(repeat->state().checked);
+    player().setShuffle(true);
+    EXPECT_TRUE(shuffle->state().checkable && shuffle->state().checked);
 }
 
 TEST_F(PlaybackBarTest, ShowsWhatPlaysAndItsTransport)
