@@ -3,6 +3,7 @@
 #include "library/player.h"
 #include "ui/controls/iconbutton.h"
 #include "ui/controls/icons.h"
+#include "ui/controls/jumpslider.h"
 #include "ui/controls/palette.h"
 #include "ui/playback/playbackposition.h"
 #include "ui/playback/transportstate.h"
@@ -120,8 +121,12 @@ PlaybackBar::PlaybackBar(LibraryState& state, QWidget* parent)
     volumeRow->setSpacing(volumeSpacing);
     m_speaker = new QLabel(this);
     m_speaker->setFixedSize(qCeil(speakerSize) + 4, qCeil(speakerSize) + 4);
-    m_volume = new QSlider(Qt::Horizontal, this);
+    m_volume = new JumpSlider(this);
     m_volume->setRange(0, volumeSteps);
+    // Read as a percentage, moved 5 % per arrow key.
+    m_volume->setValueUnit(volumeSteps / 100);
+    m_volume->setSingleStep(volumeSteps / 20);
+    m_volume->setPageStep(volumeSteps / 10);
     m_volume->setFixedWidth(volumeWidth);
     m_volume->setAccessibleName(QStringLiteral("Volume"));
     m_volume->setToolTip(QStringLiteral("Volume"));
@@ -253,6 +258,12 @@ bool PlaybackBar::eventFilter(QObject* watched, QEvent* event)
 
 void PlaybackBar::placeCentre()
 {
+    // The position row takes the width the now-playing column (at its least)
+    // and the volume leave on either side of the middle.
+    const int middle = width() / 2;
+    const int left = m_nowPlaying->x() + nowPlayingWidth + rowSpacing;
+    const int right = m_speaker->mapTo(this, QPoint()).x() - rowSpacing;
+    m_position->fitWidth(2 * std::min(middle - left, right - middle));
     const QSize size = m_centre->sizeHint();
     m_centre->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
                           size.height());

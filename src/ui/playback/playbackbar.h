@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/controls/jumpslider.h"
+
 #include "ui/playback/visualizerwindow.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class QLabel;
-class QSlider;
 
 namespace lyrio {
 
@@ -72,7 +73,7 @@ private:
     QLabel* m_artist;
     QLabel* m_album;
     QLabel* m_speaker;
-    QSlider* m_volume;
+    JumpSlider* m_volume;
     QWidget* m_centre;
     QLabel* m_status;
     IconButton* m_shuffle;

@@ -1,6 +1,7 @@
 #include "ui/playback/playbackposition.h"
 
 #include "library/player.h"
+#include "ui/controls/jumpslider.h"
 #include "ui/controls/palette.h"
 #include "ui/playback/transportstate.h"
 
@@ -18,7 +19,13 @@ namespace {
 
 constexpr int spacing = 9;
 constexpr int timeWidth = 38;
-constexpr int sliderWidth = 137;
+constexpr int minimumSliderWidth = 137;
+// Wider, one pixel of a long track is still some seconds; past this the
+// row would outgrow the transport it sits under by too much to read as one.
+constexpr int maximumSliderWidth = 480;
+constexpr int millisecondsPerSecond = 1000;
+constexpr int keyStepMilliseconds = 5 * millisecondsPerSecond;
+constexpr int pageStepMilliseconds = 30 * millisecondsPerSecond;
 constexpr int fontPixels = 11;
 constexpr double minimumRange = 0.01;
 
@@ -33,7 +40,7 @@ PlaybackPosition::PlaybackPosition(Player& player, QWidget* parent)
     : QWidget(parent)
     , m_player(player)
     , m_elapsed(new QLabel(this))
-    , m_slider(new QSlider(Qt::Horizontal, this))
+    , m_slider(new JumpSlider(this))
     , m_duration(new QLabel(this))
 {
     QFont font = this->font();
@@ -48,8 +55,11 @@ PlaybackPosition::PlaybackPosition(Player& player, QWidget* parent)
     m_elapsed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_duration->setFixedWidth(timeWidth);
     m_duration->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_slider->setFixedWidth(sliderWidth);
+    m_slider->setFixedWidth(minimumSliderWidth);
     m_slider->setAccessibleName(QStringLiteral("Playback Position"));
+    m_slider->setValueUnit(millisecondsPerSecond);
+    m_slider->setSingleStep(keyStepMilliseconds);
+    m_slider->setPageStep(pageStepMilliseconds);
     m_slider->setFocusPolicy(Qt::TabFocus);
     row->addWidget(m_elapsed);
     row->addWidget(m_slider);
@@ -64,6 +74,13 @@ PlaybackPosition::PlaybackPosition(Player& player, QWidget* parent)
         connect(&player, signal, this, &PlaybackPosition::refreshTrack);
     applyColours();
     refreshTrack();
+}
+
+void PlaybackPosition::fitWidth(int room)
+{
+    const int slider = std::clamp(room - 2 * (timeWidth + spacing), minimumSliderWidth, maximumSliderWidth);
+    if (slider != m_slider->width())
+        m_slider->setFixedWidth(slider);
 }
 
 QString PlaybackPosition::elapsedText() const

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ui/controls/jumpslider.h"
+
 #include <QWidget>
 
 class QLabel;
-class QSlider;
 
 namespace lyrio {
 
@@ -12,8 +13,8 @@ class Player;
 // The position row of the playback bar: elapsed time, a seek slider and
 // the duration. Follows the Player's PlaybackProgress on its own, so the
 // four position updates a second repaint this row and nothing else. The
-// slider works in milliseconds. Main thread only; the player must outlive
-// it.
+// slider works in milliseconds, moves 5 s per arrow key and is read by
+// screen readers in seconds. Main thread only; the player must outlive it.
 class PlaybackPosition : public QWidget {
     Q_OBJECT
 
@@ -21,6 +22,9 @@ public:
     explicit PlaybackPosition(Player& player, QWidget* parent = nullptr);
 
     [[nodiscard]] QSlider* slider() const { return m_slider; }
+    // The row's width for a slider as wide as the room allows, between its
+    // least and most width; the bar hands it the room its centre leaves.
+    void fitWidth(int room);
     [[nodiscard]] QString elapsedText() const;
     [[nodiscard]] QString durationText() const;
 
@@ -34,7 +38,7 @@ private:
 
     Player& m_player;
     QLabel* m_elapsed;
-    QSlider* m_slider;
+    JumpSlider* m_slider;
     QLabel* m_duration;
     bool m_updating = false;
 };

@@ -287,5 +287,55 @@ TEST_F(PlaybackBarTest, VolumeSliderIsBoundToThePlayer)
     EXPECT_EQ(bar.volumeSlider()->value(), 1000);
 }
 
+TEST_F(PlaybackBarTest, SlidersJumpToAClickMoveByFivePerKeyAndReadInTheirUnits)
+{
+    player().setLibrary({a});
+    player().setCurrent(a);
+    player().setDuration(600);
+    PlaybackBar bar(*state);
+    bar.resize(880, 94);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QSlider* position = bar.findChild<PlaybackPosition*>()->slider();
+    QSlider* volume = bar.volumeSlider();
+
+    // A click on the groove lands the thumb there, not a page further.
+    QTest::mouseClick(position, Qt::LeftButton, {}, QPoint(position->width() * 3 / 4, position->height() / 2));
+    EXPECT_NEAR(position->value(), 450000, 30000);
+    QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(volume->width() / 4, volume->height() / 2));
+    EXPECT_NEAR(player().volume(), 0.25, 0.12);
+
+    position->setValue(60000);
+    QTest::keyClick(position, Qt::Key_Right);
+    EXPECT_EQ(position->value(), 65000);
+    volume->setValue(500);
+    QTest::keyClick(volume, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(player().volume(), 0.55);
+
+    QAccessibleValueInterface* seconds = QAccessible::queryAccessibleInterface(position)->valueInterface();
+    ASSERT_TRUE(seconds);
+    EXPECT_DOUBLE_EQ(seconds->currentValue().toDouble(), 65);
+    EXPECT_DOUBLE_EQ(seconds->maximumValue().toDouble(), 600);
+    seconds->setCurrentValue(90);
+    EXPECT_EQ(position->value(), 90000);
+    EXPECT_DOUBLE_EQ(QAccessible::queryAccessibleInterface(volume)->valueInterface()->currentValue().toDouble(), 55);
+}
+
+TEST_F(PlaybackBarTest, ThePositionSliderGrowsWithTheBar)
+{
+    PlaybackBar bar(*state);
+    bar.resize(880, 94);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    QSlider* position = bar.findChild<PlaybackPosition*>()->slider();
+    const int narrow = position->width();
+    bar.resize(1600, 94);
+    EXPECT_GT(position->width(), narrow + 150);
+    // It stays clear of the now-playing column and the volume.
+    const QRect slider(position->mapTo(&bar, QPoint()), position->size());
+    EXPECT_GT(slider.left(), bar.titleLine()->mapTo(&bar, QPoint()).x() + 140);
+    EXPECT_LT(slider.right(), bar.volumeSlider()->mapTo(&bar, QPoint()).x());
+}
+
 } // namespace
 } // namespace lyrio::test
