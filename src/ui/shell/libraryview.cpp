@@ -17,6 +17,9 @@
 #include "ui/state/librarystate.h"
 #include "ui/state/playbackspace.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -268,16 +271,49 @@ void LibraryView::resizeEvent(QResizeEvent* event)
     m_dropOverlay->setGeometry(rect());
 }
 
+namespace {
+
+// Where a press may start a window move: empty space, not a label, a field
+// or a control (presses on those come up here when they leave them unused).
+bool isBackground(const QWidget* widget)
+{
+    return !widget
+        || (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<const QLabel*>(widget)
+            && !qobject_cast<const QAbstractButton*>(widget) && !qobject_cast<const QAbstractSlider*>(widget));
+}
+
+} // namespace
+
 void LibraryView::mousePressEvent(QMouseEvent* event)
 {
-    // A press that no control took lands on the background: drag the window.
-    if (event->button() == Qt::LeftButton && window()->windowHandle() && !window()->isFullScreen()) {
+    if (event->button() == Qt::LeftButton) {
         m_state->requestRenameEnd();
-        window()->windowHandle()->startSystemMove();
+        if (isBackground(childAt(event->position().toPoint())))
+            m_movePress = event->globalPosition();
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void LibraryView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_movePress || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF travelled = event->globalPosition() - *m_movePress;
+    if (travelled.manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_movePress.reset();
+    if (window()->windowHandle() && !window()->isFullScreen())
+        window()->windowHandle()->startSystemMove();
+}
+
+void LibraryView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_movePress.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void LibraryView::dragEnterEvent(QDragEnterEvent* event)

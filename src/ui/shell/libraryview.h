@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -64,7 +65,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A press on the background that moves past the drag distance with the
+    // button held moves the window; a click, or a press on a label or a
+    // control, never does, so their double clicks arrive whole.
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -104,6 +110,7 @@ private:
     FullScreenObserver* m_fullScreen = nullptr;
     TrackSpaceShortcut* m_space = nullptr;
     QBasicTimer m_clock;
+    std::optional<QPointF> m_movePress; // global, a press on the background
 };
 
 } // namespace lyrio

@@ -9,6 +9,7 @@
 #include "waitfor.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -174,6 +175,17 @@ TEST_F(KeyboardTest, EscapeAltLeftAndBackspaceLeaveAnOpenAlbum)
     QTest::keyClicks(view().toolbar()->searchField(), QStringLiteral("an"));
     key(Qt::Key_Backspace);
     EXPECT_TRUE(state().selectedAlbum());
+}
+
+TEST_F(KeyboardTest, TheNowPlayingTitlesDoubleClickReachesItInTheWindow)
+{
+    showList();
+    player().setCurrent(player().library().at(1));
+    QLabel* title = view().playbackBar()->titleLine();
+    QTest::mousePress(title, Qt::LeftButton);
+    QTest::mouseRelease(title, Qt::LeftButton);
+    QTest::mouseDClick(title, Qt::LeftButton);
+    EXPECT_EQ(playback.calls.last(), QStringLiteral("activate Beta"));
 }
 
 } // namespace
