@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Lyrio, starts the real player under a virtual X server with a
 # window manager and a temporary HOME, and writes PNGs of its window:
-# the library (light and dark, default and narrow), the search, an empty
+# the library (light and dark, default, narrow and wide), the search (also
+# narrow), renames in a card and a row, the keyboard's focus ring, an empty
 # library, the playback bar while playing, the full-screen visualiser and
 # the CD import sheet.
 #   scripts/screenshot.sh OUT_DIR [ALBUMS]
@@ -36,7 +37,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 x_pid=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -117,9 +118,26 @@ for appearance in "Always On:light" "Always Off:dark"; do
   xdotool type --delay 80 "e"
   shoot "search-$name"
   xdotool windowsize "$window" 670 515
+  shoot "narrow-search-$name"
   xdotool key --window "$window" Escape
   shoot "narrow-$name"
+  xdotool windowsize "$window" 1600 710
+  shoot "wide-$name"
+  # The keyboard: an arrow focuses and selects a card, F2 renames it.
+  xdotool key --window "$window" Down F2
+  shoot "rename-card-$name"
+  xdotool key --window "$window" Escape Tab Tab Tab
+  shoot "focus-$name"
   stop
+
+  # The list, and a row renamed in place.
+  set_setting "$home" showTrackList true
+  start "$home"
+  sleep 3
+  xdotool key --window "$window" Down Down F2
+  shoot "rename-row-$name"
+  stop
+  set_setting "$home" showTrackList false
 
   empty=$work/empty-$name
   make_home "$empty"

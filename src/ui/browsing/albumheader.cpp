@@ -23,7 +23,7 @@ constexpr int coverSize = 96;
 constexpr int rowSpacing = 18;
 constexpr int columnSpacing = 6;
 constexpr int buttonSpacing = 12;
-constexpr int titlePixels = 22;
+constexpr int secondTitlePixels = 17;
 
 } // namespace
 
@@ -89,7 +89,7 @@ AlbumHeader::AlbumHeader(LibraryState& state, ArtworkLibrary& artwork, const Bro
     m_name = new EditableName(QStringLiteral("Album Name"), std::move(request), std::move(nameActions),
                               makeTimerDelay(), this);
     QFont title = font();
-    title.setPixelSize(titlePixels);
+    title.setPixelSize(secondTitlePixels);
     title.setBold(true);
     m_name->setFont(title);
     column->addWidget(m_name);
@@ -123,6 +123,7 @@ AlbumHeader::AlbumHeader(LibraryState& state, ArtworkLibrary& artwork, const Bro
     buttons->addStretch(1);
     column->addLayout(buttons);
     row->addLayout(column, 1);
+    row->setAlignment(column, Qt::AlignVCenter);
     connect(&artwork, &ArtworkLibrary::imagesChanged, this, &AlbumHeader::reload);
     reload();
 }

@@ -24,6 +24,8 @@ void paintArtworkDropBorder(QPainter& painter, const QRectF& cover, const QColor
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(colour, borderWidth, Qt::CustomDashLine);
     pen.setDashPattern({dashOn, dashOff});
+    // Square caps would reach half a width into every gap.
+    pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     const double inset = borderWidth / 2;

@@ -33,6 +33,7 @@ constexpr int leadingSpace = 10;
 constexpr int trailingSpace = 23;
 constexpr int rowSpacing = 15;
 constexpr int nowPlayingWidth = 140;
+constexpr int minimumNowPlayingWidth = 40;
 constexpr int nowPlayingSpacing = 4;
 constexpr int titlePixels = 16;
 constexpr int volumeSpacing = 9;
@@ -143,13 +144,14 @@ PlaybackBar::PlaybackBar(LibraryState& state, QWidget* parent)
     centre->setContentsMargins(0, 0, 0, 0);
     centre->setSpacing(centreSpacing);
     m_status = new QLabel(m_centre);
-    m_status->setFixedHeight(statusHeight);
     m_status->setAlignment(Qt::AlignCenter);
     QFont statusFont = m_status->font();
     statusFont.setPixelSize(statusPixels);
     statusFont.setWeight(QFont::Medium);
     statusFont.setLetterSpacing(QFont::AbsoluteSpacing, statusLetterSpacing);
     m_status->setFont(statusFont);
+    // The line's height fits the font's descenders ("Preparing audio…").
+    m_status->setFixedHeight(std::max(statusHeight, QFontMetrics(statusFont).height()));
     centre->addWidget(m_status);
 
     auto* transport = new QHBoxLayout;
@@ -256,12 +258,17 @@ bool PlaybackBar::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+int PlaybackBar::placeholderWidth() const
+{
+    return m_title->fontMetrics().horizontalAdvance(nothingPlaying()) + 1;
+}
+
 void PlaybackBar::placeCentre()
 {
-    // The position row takes the width the now-playing column (at its least)
-    // and the volume leave on either side of the middle.
+    // The position row takes the width the now-playing column (wide enough
+    // for "Nothing playing") and the volume leave on either side of the middle.
     const int middle = width() / 2;
-    const int left = m_nowPlaying->x() + nowPlayingWidth + rowSpacing;
+    const int left = m_nowPlaying->x() + std::max(nowPlayingWidth, placeholderWidth()) + rowSpacing;
     const int right = m_speaker->mapTo(this, QPoint()).x() - rowSpacing;
     m_position->fitWidth(2 * std::min(middle - left, right - middle));
     const QSize size = m_centre->sizeHint();
@@ -275,9 +282,12 @@ void PlaybackBar::placeCentre()
 // leaves room, the column widens to show that text whole, never beyond.
 void PlaybackBar::fitNowPlaying()
 {
-    const int placeholder = m_title->fontMetrics().horizontalAdvance(nothingPlaying()) + 1;
+    const int placeholder = placeholderWidth();
     const int room = m_centre->x() - rowSpacing - m_nowPlaying->x();
-    const int width = std::max(nowPlayingWidth, std::min(placeholder, room));
+    // Where the centre leaves less than the column's width, the lines are
+    // elided within what is left rather than run under the position row.
+    const int width = room < nowPlayingWidth ? std::max(room, minimumNowPlayingWidth)
+                                             : std::max(nowPlayingWidth, std::min(placeholder, room));
     if (width == m_nowPlaying->maximumWidth())
         return;
     m_nowPlaying->setMaximumWidth(width);

@@ -64,6 +64,7 @@ private:
     void applyColours();
     void placeCentre();
     void fitNowPlaying();
+    [[nodiscard]] int placeholderWidth() const;
 
     LibraryState& m_state;
     Player& m_player;

@@ -79,8 +79,11 @@ PlaybackPosition::PlaybackPosition(Player& player, QWidget* parent)
 void PlaybackPosition::fitWidth(int room)
 {
     const int slider = std::clamp(room - 2 * (timeWidth + spacing), minimumSliderWidth, maximumSliderWidth);
-    if (slider != m_slider->width())
-        m_slider->setFixedWidth(slider);
+    if (slider == m_slider->width())
+        return;
+    m_slider->setFixedWidth(slider);
+    // The bar reads this row's size at once, not after the next layout pass.
+    updateGeometry();
 }
 
 QString PlaybackPosition::elapsedText() const

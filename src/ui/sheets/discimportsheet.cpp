@@ -124,8 +124,8 @@ QWidget* DiscImportSheet::buildMetadata()
     column->setContentsMargins(boxMargin, boxMargin, boxMargin, boxMargin);
     column->setSpacing(11);
 
-    // One labelled field: the label is for the eye, the field carries the
-    // same name for screen readers.
+    // One labelled field: the field carries the name for screen readers and
+    // the caption labels it, so that the caption is not read on its own.
     const auto field = [box](const QString& label, QLineEdit*& edit) {
         auto* holder = new QVBoxLayout;
         holder->setSpacing(5);
@@ -134,6 +134,7 @@ QWidget* DiscImportSheet::buildMetadata()
         edit = new QLineEdit(box);
         edit->setAccessibleName(label);
         edit->setPlaceholderText(QStringLiteral("Optional"));
+        caption->setBuddy(edit);
         holder->addWidget(caption);
         holder->addWidget(edit);
         return holder;

@@ -1,13 +1,13 @@
 #include "ui/shell/toolbar.h"
 
 #include "library/player.h"
+#include "ui/controls/divider.h"
 #include "ui/controls/iconbutton.h"
 #include "ui/controls/spinner.h"
 #include "ui/state/librarystate.h"
 
 #include <QActionGroup>
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,6 +22,7 @@ namespace {
 
 constexpr qreal iconSize = 16;
 constexpr int spacing = 18;
+constexpr int minimumCentreSpacing = 2;
 
 // A toolbar menu that Return and Enter open too, as a click does.
 class MenuButton : public QToolButton {
@@ -109,12 +110,7 @@ Toolbar::Toolbar(LibraryState& state, ToolbarActions actions, QWidget* parent)
     connect(m_home, &QAbstractButton::clicked, this, &Toolbar::goHome);
     row->addWidget(m_home);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedHeight(21);
-    divider->setForegroundRole(QPalette::Mid);
-    row->addWidget(divider);
+    row->addWidget(new Divider(21, this));
 
     m_libraryMenu = menuButton(QStringLiteral("Library"), QFont::DemiBold, this);
     m_libraryMenu->setAccessibleName(QStringLiteral("Library"));
@@ -304,10 +300,29 @@ void Toolbar::fillSortMenu(QMenu& menu)
 
 void Toolbar::placeCentreGroup()
 {
-    m_centre->adjustSize();
-    const QSize size = m_centre->sizeHint();
-    // Centred, but never over the library menu when the window is narrow.
-    const int left = qMax((width() - size.width()) / 2, m_libraryMenu->geometry().right() + spacing);
+    // Centred between the library menu and whatever the right end shows (the
+    // import indicator, the search field, the search button); shifted aside
+    // where centring would cover them, and its gaps narrowed where even that
+    // does not make room.
+    layout()->activate();
+    const int leftEdge = m_libraryMenu->geometry().right() + spacing;
+    int rightEdge = m_searchButton->geometry().left();
+    for (const QWidget* end : {static_cast<QWidget*>(m_search), static_cast<QWidget*>(m_importIndicator)}) {
+        if (end->isVisibleTo(this))
+            rightEdge = std::min(rightEdge, end->geometry().left());
+    }
+    rightEdge -= spacing;
+    auto* row = static_cast<QHBoxLayout*>(m_centre->layout());
+    const int gaps = row->count() - 1;
+    row->setSpacing(spacing);
+    QSize size = m_centre->sizeHint();
+    if (size.width() > rightEdge - leftEdge && gaps > 0) {
+        const int excess = size.width() - (rightEdge - leftEdge);
+        row->setSpacing(std::max(minimumCentreSpacing, spacing - (excess + gaps - 1) / gaps));
+        size = m_centre->sizeHint();
+    }
+    const int centred = (width() - size.width()) / 2;
+    const int left = std::max(std::min(centred, rightEdge - size.width()), leftEdge);
     m_centre->setGeometry(left, (height() - size.height()) / 2, size.width(), size.height());
 }
 

@@ -1,9 +1,11 @@
 #include "browsingfixture.h"
 
 #include "ui/browsing/albumgridview.h"
+#include "ui/browsing/albumheader.h"
 #include "ui/controls/editablename.h"
 #include "ui/browsing/alphabetindex.h"
 #include "ui/browsing/browsingmodel.h"
+#include "ui/browsing/cover.h"
 #include "ui/browsing/thumbnailcache.h"
 #include "ui/browsing/tracklistheader.h"
 #include "ui/browsing/tracklistview.h"
@@ -265,6 +267,28 @@ TEST_F(BrowsingTest, ASlowSecondClickRenamesInARoomyFieldOverAnUnpaintedName)
         region.reset();
         state.reset();
     }
+}
+
+TEST_F(BrowsingTest, TextsUseThePlatformSizesAndTheHeaderCentresItsColumn)
+{
+    setLibrary(2, 2);
+    windowSettings.setBoolean(QStringLiteral("showTrackList"), true);
+    show();
+    EXPECT_EQ(region->index()->font().pixelSize(), 10);
+    EXPECT_EQ(qobject_cast<TrackListView*>(&view())->columnHeader().font().pixelSize(), 10);
+
+    state->setSelectedAlbum(view().items().albums().isEmpty() ? player().displayAlbumID(player().library().first())
+                                                              : view().items().albums().first().id);
+    region->flush();
+    auto* header = qobject_cast<AlbumHeader*>(view().header());
+    ASSERT_TRUE(header);
+    EditableName* name = header->findChild<EditableName*>();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->font().pixelSize(), 17);
+    // The name, the artist and the buttons sit in the middle of the cover's
+    // height, not spread over it.
+    const QRect cover(header->cover().mapTo(header, QPoint()), header->cover().size());
+    EXPECT_GT(name->mapTo(header, QPoint()).y(), cover.top() + 4);
 }
 
 TEST_F(BrowsingTest, DividerDragStoresTheClampedFractions)

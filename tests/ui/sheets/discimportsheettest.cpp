@@ -7,6 +7,7 @@
 #include "ui/sheets/discimportsheet.h"
 #include "ui/sheets/disctrackrow.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -74,6 +75,12 @@ TEST_F(DiscImportSheetTest, StartsEmptyWithItsFixedSize)
     EXPECT_FALSE(sheet->statusLine()->isVisible());
     EXPECT_EQ(sheet->albumField()->accessibleName(), QStringLiteral("Album"));
     EXPECT_EQ(sheet->artistField()->accessibleName(), QStringLiteral("Artist"));
+    // Each caption labels its field, so screen readers read the name once.
+    for (QLineEdit* field : {sheet->albumField(), sheet->artistField()}) {
+        const auto labels = QAccessible::queryAccessibleInterface(field)->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels.first().first->text(QAccessible::Name), field->accessibleName());
+    }
     EXPECT_EQ(sheet->formatPicker()->accessibleName(), QStringLiteral("Format"));
     EXPECT_EQ(sheet->formatPicker()->count(), 4);
     EXPECT_TRUE(sheet->coverBox()->isChecked());

@@ -18,6 +18,7 @@
 #include "ui/shell/libraryview.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/openedfiles.h"
+#include "ui/playback/playbackbar.h"
 #include "ui/shell/toolbar.h"
 #include "ui/state/librarystate.h"
 #include "waitfor.h"
@@ -329,6 +330,50 @@ TEST_F(WindowTest, ANarrowWindowLaysOutWithoutFailing)
     window().resize(100, 300);
     view().browsingRegion()->resize(80, 300);
     EXPECT_EQ(view().browsingRegion()->content()->width(), 0);
+}
+
+// The pairs of visible controls of `area` that overlap, by their class names.
+QStringList overlaps(QWidget& area)
+{
+    QList<QWidget*> leaves;
+    for (QWidget* widget : area.findChildren<QWidget*>()) {
+        const QList<QWidget*> children = widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const bool leaf = std::none_of(children.cbegin(), children.cend(), [&](QWidget* c) { return c->isVisibleTo(&area); });
+        if (leaf && widget->isVisibleTo(&area) && !widget->isWindow())
+            leaves.append(widget);
+    }
+    QStringList found;
+    for (qsizetype i = 0; i < leaves.size(); ++i) {
+        for (qsizetype j = i + 1; j < leaves.size(); ++j) {
+            const QRect a(leaves[i]->mapTo(&area, QPoint()), leaves[i]->size());
+            const QRect b(leaves[j]->mapTo(&area, QPoint()), leaves[j]->size());
+            if (a.intersects(b))
+                found.append(QString::fromLatin1(leaves[i]->metaObject()->className()) + QStringLiteral(" ")
+                             + leaves[i]->accessibleName() + QStringLiteral(" / ")
+                             + QString::fromLatin1(leaves[j]->metaObject()->className()) + QStringLiteral(" ")
+                             + leaves[j]->accessibleName());
+        }
+    }
+    return found;
+}
+
+TEST_F(WindowTest, NothingOverlapsAtAnyWidth)
+{
+    window();
+    addLibrary();
+    player().setCurrent(makeTrack(QStringLiteral("/m/long.mp3"), QStringLiteral("A Rather Long Title Indeed"),
+                                  QStringLiteral("Some Artist With A Long Name"),
+                                  QStringLiteral("An Album Whose Name Goes On")));
+    for (const bool searching : {false, true}) {
+        state().setSearching(searching);
+        for (const int width : {670, 700, 760, 880, 1200, 1600}) {
+            window().resize(width, 710);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(overlaps(*view().toolbar()).join(QStringLiteral("; ")).toStdString(), "")
+                << width << (searching ? " searching" : "");
+            EXPECT_EQ(overlaps(*view().playbackBar()).join(QStringLiteral("; ")).toStdString(), "") << width;
+        }
+    }
 }
 
 TEST_F(WindowTest, EachOpenedFileIsAddedOnItsOwn)
