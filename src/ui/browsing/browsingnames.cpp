@@ -32,6 +32,10 @@ void BrowsingView::openEditor(qsizetype row, NameField field, const TileID& tile
         m_edited.reset();
         NameEditor* editor = std::exchange(m_editor, nullptr);
         if (editor) {
+            // Hidden with the focus, it would hand the keyboard on to
+            // whatever follows it; the keys go on in the view.
+            if (editor->hasFocus())
+                setFocus(Qt::OtherFocusReason);
             editor->hide();
             editor->deleteLater();
         }

@@ -128,8 +128,8 @@ TEST_F(KeyboardTest, KeysSelectExtendToggleRenameAndOpenTheMenu)
     EXPECT_EQ(list.nameEditor()->selectedText(), player().name(NameField::title, list.items().track(1)));
     key(Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return list.nameEditor() == nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), &list);
 
-    list.setFocus();
     for (const auto& [menuKey, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
         key(menuKey, modifiers);
         ASSERT_TRUE(waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
