@@ -23,9 +23,9 @@ LyrioApp::LyrioApp()
     , m_appearance(m_colorScheme, SettingsStore::standard())
 {
     WindowServices services;
-    services.chooseFiles = [this] { chooseFiles(m_player, m_openPanel); };
+    services.chooseFiles = [this] { chooseFiles(m_player, *m_openPanel); };
     services.importAudioCD = [this](QWidget* window) {
-        auto* sheet = new DiscImportSheet(m_player, m_artwork, m_discPanel, SettingsStore::standard(), window);
+        auto* sheet = new DiscImportSheet(m_player, m_artwork, *m_openPanel, SettingsStore::standard(), window);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     };
@@ -36,9 +36,9 @@ LyrioApp::LyrioApp()
     MotionPreference::setStandard(&m_motion);
     m_window = std::make_unique<MainWindow>(m_player, m_artwork, m_missingArtwork, m_appearance, m_reveal,
                                             SettingsStore::standard(), services);
-    m_openPanel = QFileDialogOpenPanel(m_window.get());
-    m_discPanel = QFileDialogOpenPanel(m_window.get());
-    m_artwork.setOpenPanel(&m_openPanel);
+    m_dialogPanel = std::make_unique<QFileDialogOpenPanel>(m_window.get());
+    m_openPanel = std::make_unique<PortalOpenPanel>(*m_dialogPanel, m_window.get());
+    m_artwork.setOpenPanel(m_openPanel.get());
 }
 
 LyrioApp::~LyrioApp()

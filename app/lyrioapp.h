@@ -9,6 +9,7 @@
 #include "platform/widgets/desktopfilereveal.h"
 #include "platform/widgets/portalcolorscheme.h"
 #include "platform/widgets/portalmotionpreference.h"
+#include "platform/widgets/portalopenpanel.h"
 #include "platform/widgets/qfiledialogopenpanel.h"
 #include "playback/playbackengine.h"
 #include "ui/shell/appearancecontroller.h"
@@ -57,11 +58,12 @@ private:
     MissingArtwork m_missingArtwork;
     PortalColorScheme m_colorScheme;
     AppearanceController m_appearance;
-    QFileDialogOpenPanel m_openPanel;
-    QFileDialogOpenPanel m_discPanel;
     PortalMotionPreference m_motion;
     DesktopFileReveal m_reveal;
     std::unique_ptr<MainWindow> m_window;
+    // Over the window, so made after it.
+    std::unique_ptr<QFileDialogOpenPanel> m_dialogPanel;
+    std::unique_ptr<PortalOpenPanel> m_openPanel;
     DesktopSession* m_desktop = nullptr;
     bool m_restored = false;
 };

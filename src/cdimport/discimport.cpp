@@ -23,8 +23,11 @@ OpenPanelRequest discChooserRequest()
     request.title = QStringLiteral("Choose a Mounted Audio CD");
     request.prompt = QStringLiteral("Choose");
     request.startFolder = removableMediaStartFolder();
+    // One filter for both: gvfs shows an audio CD's tracks as WAV files
+    // ("Track 1.wav", …), other mounts as AIFF.
     request.mimeTypes
         = {QStringLiteral("audio/x-aiff"), QStringLiteral("audio/x-aifc"), QStringLiteral("audio/x-wav")};
+    request.filterName = QStringLiteral("Audio CD Tracks");
     request.files = true;
     request.folders = true;
     request.multiple = true;

@@ -1,6 +1,7 @@
 #include "import/choosefiles.h"
 
 #include "library/player.h"
+#include "platform/standardfolders.h"
 
 namespace lyrio {
 
@@ -8,6 +9,7 @@ void chooseFiles(Player& player, OpenPanel& panel)
 {
     OpenPanelRequest request;
     request.title = QStringLiteral("Add Music to Lyrio");
+    request.startFolder = folders::music();
     request.files = true;
     request.folders = true;
     request.multiple = true;

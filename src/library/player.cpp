@@ -11,6 +11,20 @@ namespace {
 const QString sortKeyName = QStringLiteral("sort");
 const QString albumSortKeyName = QStringLiteral("albumSort");
 const QString customNamesKey = QStringLiteral("customNames");
+// Playback settings, kept beside the sort keys.
+const QString volumeKey = QStringLiteral("volume");
+const QString shuffleKey = QStringLiteral("shuffle");
+const QString repeatAllKey = QStringLiteral("repeatAll");
+
+// A stored volume outside 0…1 was not written by us: the default is safer
+// than clamping it to full loudness.
+std::optional<double> storedVolume(const SettingsStore& store)
+{
+    const auto volume = store.number(volumeKey);
+    if (!volume || !(*volume >= 0.0 && *volume <= 1.0))
+        return std::nullopt;
+    return volume;
+}
 
 // Whether two tracks are copies of one value, not merely equal ones: copies
 // share their fields, so a field of both is at one address.
@@ -34,6 +48,9 @@ Player::Player(QUrl importRoot, SettingsStore& libraryDefaults, QObject* parent)
         m_sort = trackSortFromText(*text).value_or(TrackSort::title);
     if (const auto text = m_libraryDefaults.text(albumSortKeyName))
         m_albumSort = albumSortFromText(*text).value_or(AlbumSort::title);
+    m_volume = storedVolume(m_libraryDefaults).value_or(m_volume);
+    m_shuffle = m_libraryDefaults.boolean(shuffleKey).value_or(m_shuffle);
+    m_repeatAll = m_libraryDefaults.boolean(repeatAllKey).value_or(m_repeatAll);
 }
 
 Player::~Player()
@@ -121,18 +138,21 @@ void Player::setLoading(bool loading)
 void Player::setShuffle(bool shuffle)
 {
     m_shuffle = shuffle;
+    m_libraryDefaults.setBoolean(shuffleKey, shuffle);
     Q_EMIT shuffleChanged();
 }
 
 void Player::setRepeatAll(bool repeatAll)
 {
     m_repeatAll = repeatAll;
+    m_libraryDefaults.setBoolean(repeatAllKey, repeatAll);
     Q_EMIT repeatAllChanged();
 }
 
 void Player::setVolume(double volume)
 {
     m_volume = volume;
+    m_libraryDefaults.setNumber(volumeKey, volume);
     if (audio)
         audio->setVolume(static_cast<float>(volume));
     Q_EMIT volumeChanged();

@@ -102,7 +102,9 @@ QCoro::Task<> ArtworkLibrary::choose(Target target)
     OpenPanelRequest request;
     request.title = QStringLiteral("Choose Artwork");
     request.prompt = QStringLiteral("Apply");
+    request.startFolder = folders::pictures();
     request.mimeTypes = imageMimeTypes();
+    request.filterName = QStringLiteral("Images");
     const QList<QUrl> chosen = m_openPanel->run(request);
     if (chosen.isEmpty() || !chosen.first().isLocalFile())
         co_return;

@@ -12,10 +12,19 @@ struct OpenPanelRequest {
     QString title;
     QString prompt; // the confirm button's label
     QString startFolder; // empty: the panel's own choice
-    QStringList mimeTypes; // accepted file types; empty: any file
+    // Accepted file types, offered together as one filter named
+    // `filterName`, so every accepted file shows at once; empty: any file.
+    QStringList mimeTypes;
+    QString filterName;
     bool files = true;
     bool folders = false;
     bool multiple = false;
+
+    // The file-name patterns of `mimeTypes`, each once, in their order.
+    [[nodiscard]] QStringList patterns() const;
+    // The filter as a file dialog shows it: "Images (*.png *.jpg …)"; empty
+    // for any file.
+    [[nodiscard]] QString nameFilter() const;
 };
 
 // The platform's modal open panel. Main thread only; run() blocks in a

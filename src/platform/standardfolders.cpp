@@ -13,6 +13,7 @@ QString writable(QStandardPaths::StandardLocation location)
 } // namespace
 
 QString music() { return writable(QStandardPaths::MusicLocation); }
+QString pictures() { return writable(QStandardPaths::PicturesLocation); }
 QString home() { return QDir::cleanPath(QDir::homePath()); }
 QString genericData() { return writable(QStandardPaths::GenericDataLocation); }
 QString cache() { return writable(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Lyrio"); }

@@ -7,6 +7,7 @@ namespace lyrio::folders {
 // Absolute paths of the desktop's standard folders (XDG), without trailing
 // separator. None is created by asking.
 [[nodiscard]] QString music();
+[[nodiscard]] QString pictures();
 [[nodiscard]] QString home();
 [[nodiscard]] QString genericData(); // ~/.local/share
 [[nodiscard]] QString cache();       // ~/.cache/Lyrio

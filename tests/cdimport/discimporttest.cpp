@@ -121,14 +121,15 @@ TEST_F(DiscImportTest, ChoosingOpensTheDiscChooserInTheMediaFolderForAiffAndWav)
     EXPECT_EQ(request.prompt, QStringLiteral("Choose"));
     EXPECT_EQ(request.startFolder, removableMediaStartFolder());
     EXPECT_TRUE(request.files && request.folders && request.multiple);
-    QStringList patterns;
     const QMimeDatabase types;
-    for (const QString& name : request.mimeTypes) {
+    for (const QString& name : request.mimeTypes)
         ASSERT_TRUE(types.mimeTypeForName(name).isValid()) << qPrintable(name);
-        patterns += types.mimeTypeForName(name).globPatterns();
-    }
+    // One filter for every kind of track.
+    const QStringList patterns = request.patterns();
     for (const char* pattern : {"*.aif", "*.aiff", "*.aifc", "*.wav"})
         EXPECT_TRUE(patterns.contains(QString::fromLatin1(pattern))) << pattern;
+    EXPECT_EQ(request.nameFilter(),
+              QStringLiteral("Audio CD Tracks (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
 
     EXPECT_EQ(dialog->rows().size(), 3);
     EXPECT_EQ(dialog->discName(), QStringLiteral("Audio CD"));

@@ -1,6 +1,7 @@
 #include "importtestsupport.h"
 
 #include "import/choosefiles.h"
+#include "platform/standardfolders.h"
 
 #include <QSignalSpy>
 
@@ -39,6 +40,7 @@ TEST_F(ChooseFiles, AddsTheChosenItems)
     const OpenPanelRequest& request = panel.requests.first();
     EXPECT_EQ(request.title, QStringLiteral("Add Music to Lyrio"));
     EXPECT_TRUE(request.files && request.folders && request.multiple);
+    EXPECT_EQ(request.startFolder, folders::music());
     EXPECT_GE(importing.count(), 1);
     finish();
     // Both items name the same file: one scan, one track.

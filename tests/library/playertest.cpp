@@ -1,4 +1,5 @@
 #include "librarytestsupport.h"
+#include "platform/qsettingsstore.h"
 #include "testenvironment.h"
 
 #include <QFile>
@@ -55,6 +56,63 @@ TEST_F(PlayerStore, ChangingSortKeysSavesThemAtOnce)
     EXPECT_EQ(defaults.text(QStringLiteral("albumSort")), QStringLiteral("Artist"));
     player().setSort(TrackSort::album);
     EXPECT_EQ(sortSpy.count(), 2);
+}
+
+TEST_F(PlayerStore, VolumeShuffleAndRepeatAreSavedAndReadBackAtTheNextStart)
+{
+    const QString file
+        = home() + QStringLiteral("/playback-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".ini");
+    {
+        QSettingsStore store(file);
+        Player first(QUrl(), store);
+        EXPECT_FALSE(first.shuffle());
+        EXPECT_FALSE(first.repeatAll());
+        first.setVolume(0.35);
+        first.setShuffle(true);
+        first.setRepeatAll(true);
+        EXPECT_EQ(store.number(QStringLiteral("volume")), 0.35);
+        EXPECT_EQ(store.boolean(QStringLiteral("shuffle")), true);
+        EXPECT_EQ(store.boolean(QStringLiteral("repeatAll")), true);
+        store.flush();
+    }
+    QSettingsStore store(file);
+    Player next(QUrl(), store);
+    EXPECT_DOUBLE_EQ(next.volume(), 0.35);
+    EXPECT_TRUE(next.shuffle());
+    EXPECT_TRUE(next.repeatAll());
+}
+
+TEST_F(PlayerStore, MalformedPlaybackSettingsReadAsDefaults)
+{
+    // As a hand-edited settings file holds them.
+    struct Case {
+        const char* volume;
+        const char* flag;
+        double expectedVolume;
+        bool expectedFlag;
+    };
+    const Case cases[] = {
+        { "0", "false", 0.0, false },
+        { "1", "true", 1.0, true },
+        { "0.5", "TRUE", 0.5, false },
+        { "loud", "yes", 0.8, false },
+        { "1.5", "1", 0.8, false },
+        { "-0.1", "", 0.8, false },
+        { "nan", "true, false", 0.8, false },
+    };
+    const QString file
+        = home() + QStringLiteral("/malformed-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".ini");
+    for (const Case& c : cases) {
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QByteArray("[General]\nvolume=") + c.volume + "\nshuffle=" + c.flag + "\nrepeatAll=" + c.flag + "\n");
+        ini.close();
+        QSettingsStore store(file);
+        Player p(QUrl(), store);
+        EXPECT_DOUBLE_EQ(p.volume(), c.expectedVolume) << c.volume;
+        EXPECT_EQ(p.shuffle(), c.expectedFlag) << c.flag;
+        EXPECT_EQ(p.repeatAll(), c.expectedFlag) << c.flag;
+    }
 }
 
 TEST_F(PlayerStore, SavedPathsLoadLazilyAndSaveInPlainTextOrder)

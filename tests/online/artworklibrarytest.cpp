@@ -1,6 +1,7 @@
 #include "online/artworklibrary.h"
 #include "onlinetestsupport.h"
 #include "platform/openpanel.h"
+#include "platform/standardfolders.h"
 #include "testenvironment.h"
 
 #include <QCryptographicHash>
@@ -195,6 +196,8 @@ TEST_F(ArtworkLibraryTest, ChooseAsksForOneImageAndAppliesIt)
     EXPECT_TRUE(request.files && !request.folders && !request.multiple);
     EXPECT_TRUE(request.mimeTypes.contains(QStringLiteral("image/png")));
     EXPECT_TRUE(request.mimeTypes.contains(QStringLiteral("image/jpeg")));
+    EXPECT_EQ(request.filterName, QStringLiteral("Images"));
+    EXPECT_EQ(request.startFolder, folders::pictures());
     EXPECT_TRUE(library->images().isEmpty());
 
     panel.answer = { QUrl::fromLocalFile(picture(QStringLiteral("chosen.jpg"), { 64, 48 })) };

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 
@@ -26,6 +27,8 @@ ThumbnailCache::ThumbnailCache(qint64 maximumBytes, QObject* parent)
 {
     // One decoder leaves the other core to the window.
     m_pool.setMaxThreadCount(1);
+    // Thumbnails are background work: the window's own drawing comes first.
+    m_pool.setThreadPriority(QThread::LowPriority);
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
     connect(&m_settle, &QTimer::timeout, this, &ThumbnailCache::releaseFreedMemory);

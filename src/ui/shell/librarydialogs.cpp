@@ -58,14 +58,17 @@ void LibraryDialogs::applyRename(const QString& name)
 
 void LibraryDialogs::showRemoveConfirmation()
 {
+    const qsizetype count = m_state.actionTracks.size();
     auto* box = new QMessageBox(QMessageBox::Warning,
-                                QStringLiteral("Remove ") % QString::number(m_state.actionTracks.size())
-                                    % QStringLiteral(" tracks?"),
+                                QStringLiteral("Remove ") % QString::number(count)
+                                    % (count == 1 ? QStringLiteral(" track?") : QStringLiteral(" tracks?")),
                                 QString(), QMessageBox::Cancel, m_window);
     box->setText(box->windowTitle());
     box->setInformativeText(QStringLiteral(
         "Copies in Music/Lyrio go to the Trash. Original files outside that folder stay where they are."));
     QPushButton* remove = box->addButton(QStringLiteral("Remove Tracks"), QMessageBox::DestructiveRole);
+    // Return must not trash files the user has not looked at twice.
+    box->setDefaultButton(QMessageBox::Cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QMessageBox::finished, this, [this, box, remove] {

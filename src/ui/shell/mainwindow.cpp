@@ -5,6 +5,7 @@
 #include "ui/sheets/downloadprogresssheet.h"
 #include "ui/shell/appearancecontroller.h"
 #include "ui/shell/libraryview.h"
+#include "ui/shell/windowplacement.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -34,6 +35,8 @@ MainWindow::MainWindow(Player& player, ArtworkLibrary& artwork, MissingArtwork& 
     buildAppearanceMenu();
     buildPlaybackMenu();
     buildHelpMenu();
+    // Last: a remembered full screen checks its menu item.
+    new WindowPlacement(*this, settings);
 
     connect(&download, &MissingArtwork::runningChanged, this, &MainWindow::followDownload);
 }

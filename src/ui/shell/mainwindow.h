@@ -28,7 +28,9 @@ struct WindowServices {
 
 // The single library window "Lyrio": the library view and the menu bar
 // (File, View, Appearance, Playback, Help), the download progress sheet.
-// Main thread only; every model must outlive it.
+// Opens with the size, place and full screen of the last run (880 × 710 at
+// first). Main thread only; every model and the settings store must
+// outlive it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 

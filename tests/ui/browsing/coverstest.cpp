@@ -8,6 +8,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 namespace lyrio::test {
 namespace {
@@ -78,6 +81,36 @@ TEST(CoverTest, ThumbnailIsMadeInTheBackgroundAtTheTileSize)
     EXPECT_TRUE(cover.thumbnail().isNull());
     ASSERT_TRUE(waitFor([&] { return !cover.thumbnail().isNull(); }));
     EXPECT_EQ(cover.thumbnail().size(), QSize(100, 100));
+}
+
+// Artwork whose bytes are read on the decoder's thread, noting that
+// thread's scheduling priority.
+class PriorityProbe final : public Artwork {
+public:
+    explicit PriorityProbe(QByteArray bytes)
+        : Artwork(sha256Of(bytes), bytes.size())
+        , m_bytes(std::move(bytes))
+    {
+    }
+    QByteArray bytes() const override
+    {
+        readAt.store(QThread::currentThread()->priority());
+        return m_bytes;
+    }
+    mutable std::atomic<QThread::Priority> readAt { QThread::InheritPriority };
+
+private:
+    QByteArray m_bytes;
+};
+
+TEST(ThumbnailCacheTest, DecodesAtLowPriority)
+{
+    ThumbnailCache cache;
+    auto probe = std::make_shared<PriorityProbe>(pngBytes(40, 40));
+    (void)cache.thumbnail(probe, 20);
+    cache.waitForDone();
+    EXPECT_FALSE(cache.thumbnail(probe, 20).isNull());
+    EXPECT_EQ(probe->readAt.load(), QThread::LowPriority);
 }
 
 TEST(ThumbnailCacheTest, StaysWithinItsByteBound)

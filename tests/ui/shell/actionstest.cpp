@@ -270,6 +270,23 @@ TEST_F(ActionsTest, ControlDeleteAsksBeforeRemovingTheSelection)
     EXPECT_FALSE(state->confirmDelete());
 }
 
+TEST_F(ActionsTest, TheConfirmationForOneTrackIsSingularAndReturnCancels)
+{
+    state->setShowAlbums(false);
+    selectTracks({ 1 });
+    actions->deleteSelection();
+    auto* box = qobject_cast<QMessageBox*>(dialogs->current());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Remove 1 track?"));
+    EXPECT_EQ(box->text(), QStringLiteral("Remove 1 track?"));
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(dialogs->current(), nullptr);
+    EXPECT_EQ(player().library().size(), 3);
+    EXPECT_FALSE(state->confirmDelete());
+}
+
 TEST_F(ActionsTest, RecoveryScansTheManagedFolderOnlyWhenConfirmed)
 {
     state->setConfirmRecovery(true);

@@ -376,6 +376,64 @@ TEST_F(WindowTest, NothingOverlapsAtAnyWidth)
     }
 }
 
+TEST_F(WindowTest, SizePlaceAndFullScreenAreRememberedForTheNextRun)
+{
+    EXPECT_EQ(window().size(), QSize(880, 710));
+    EXPECT_FALSE(window().isFullScreen());
+    window().move(40, 30);
+    window().resize(900, 720);
+    EXPECT_EQ(windowSettings.number(QStringLiteral("windowX")), 40);
+    EXPECT_EQ(windowSettings.number(QStringLiteral("windowY")), 30);
+    EXPECT_EQ(windowSettings.number(QStringLiteral("windowWidth")), 900);
+    EXPECT_EQ(windowSettings.number(QStringLiteral("windowHeight")), 720);
+
+    // Full screen is remembered, but the frame stays the one to come back to.
+    window().fullScreenAction()->trigger();
+    ASSERT_TRUE(window().isFullScreen());
+    EXPECT_EQ(windowSettings.boolean(QStringLiteral("windowFullScreen")), true);
+    EXPECT_EQ(windowSettings.number(QStringLiteral("windowWidth")), 900);
+
+    closeWindow();
+    EXPECT_TRUE(window().isFullScreen());
+    EXPECT_TRUE(window().fullScreenAction()->isChecked());
+    window().fullScreenAction()->trigger();
+    ASSERT_FALSE(window().isFullScreen());
+    EXPECT_EQ(windowSettings.boolean(QStringLiteral("windowFullScreen")), false);
+
+    closeWindow();
+    EXPECT_FALSE(window().isFullScreen());
+    EXPECT_EQ(window().size(), QSize(900, 720));
+    EXPECT_EQ(window().pos(), QPoint(40, 30));
+}
+
+TEST_F(WindowTest, MalformedOrUnreachableFramesGiveTheDefaultOne)
+{
+    struct Case {
+        QVariant x, y, width, height, fullScreen;
+    };
+    const QString text = QStringLiteral("wide");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        { 10.0, 10.0, text, 600.0, text },
+        { 10.0, 10.0, -5.0, 600.0, 1.0 },
+        { 10.0, 10.0, 700.0, 1e9, QVariant() },
+        { 10.0, 10.0, nan, 600.0, QStringList { QStringLiteral("true") } },
+        // Where no screen is now, as after a second monitor was unplugged.
+        { 30000.0, 30000.0, QVariant(), QVariant(), QVariant() },
+    };
+    for (const Case& c : cases) {
+        windowSettings.setRaw(QStringLiteral("windowX"), c.x);
+        windowSettings.setRaw(QStringLiteral("windowY"), c.y);
+        windowSettings.setRaw(QStringLiteral("windowWidth"), c.width);
+        windowSettings.setRaw(QStringLiteral("windowHeight"), c.height);
+        windowSettings.setRaw(QStringLiteral("windowFullScreen"), c.fullScreen);
+        EXPECT_EQ(window().size(), QSize(880, 710)) << qPrintable(c.width.toString());
+        EXPECT_FALSE(window().isFullScreen());
+        EXPECT_LT(window().x(), 30000);
+        closeWindow();
+    }
+}
+
 TEST_F(WindowTest, EachOpenedFileIsAddedOnItsOwn)
 {
     const QList<QUrl> urls = openedFileUrls({QStringLiteral("a.mp3"), QStringLiteral("/x/../b.m4a"),
