@@ -26,6 +26,8 @@ AlphabetIndex::AlphabetIndex(QStringList alphabet, std::function<void(const QStr
     , m_alphabet(std::move(alphabet))
     , m_jump(std::move(jump))
 {
+    // Before anything asks screen readers about this widget.
+    installPaintedButtonsAccessibility();
     QFont letters = font();
     letters.setPixelSize(letterPixels);
     letters.setWeight(QFont::DemiBold);
@@ -33,7 +35,6 @@ AlphabetIndex::AlphabetIndex(QStringList alphabet, std::function<void(const QStr
     letters.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     setFont(letters);
     setAccessibleName(QStringLiteral("Alphabet Index"));
-    installPaintedButtonsAccessibility();
 }
 
 void AlphabetIndex::setAvailable(QSet<QString> available)

@@ -33,13 +33,14 @@ TrackListHeader::TrackListHeader(LibraryState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
 {
+    // Before anything asks screen readers about this widget.
+    installPaintedButtonsAccessibility();
     setMouseTracking(true);
     QFont caption = font();
     caption.setPixelSize(captionPixels);
     caption.setBold(true);
     setFont(caption);
     connect(&state, &LibraryState::dividersChanged, this, qOverload<>(&QWidget::update));
-    installPaintedButtonsAccessibility();
 }
 
 QList<PaintedButton> TrackListHeader::paintedButtons() const
