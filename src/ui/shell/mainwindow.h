@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "ui/sheets/downloadprogresssheet.h"
+#include "ui/sheets/preferenceswindow.h"
 
 #include <functional>
 
@@ -24,10 +25,13 @@ class SettingsStore;
 struct WindowServices {
     std::function<void()> chooseFiles; // the "Add Music" open panel
     std::function<void(QWidget* window)> importAudioCD; // shows the CD import sheet
+    // The sections of the Preferences window, made when it first opens.
+    std::function<QList<PreferencesSection*>()> preferenceSections;
 };
 
 // The single library window "Lyrio": the library view and the menu bar
-// (File, View, Appearance, Playback, Help), the download progress sheet.
+// (File, Edit, View, Appearance, Playback, Help), the download progress
+// sheet and the Preferences window.
 // Main thread only; every model must outlive it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -44,13 +48,18 @@ public:
     [[nodiscard]] QAction* fullScreenAction() const { return m_fullScreen; }
     [[nodiscard]] QList<QAction*> appearanceActions() const { return m_appearance; }
     [[nodiscard]] DownloadProgressSheet* downloadSheet() const { return m_downloadSheet; }
+    [[nodiscard]] QAction* preferencesAction() const { return m_preferences; }
+    // Open or null.
+    [[nodiscard]] PreferencesWindow* preferencesWindow() const { return m_preferencesWindow; }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void buildFileMenu();
+    void buildEditMenu();
     void buildViewMenu();
+    void showPreferences();
     void buildAppearanceMenu();
     void buildPlaybackMenu();
     void buildHelpMenu();
@@ -71,6 +80,8 @@ private:
     QAction* m_fullScreen = nullptr;
     QList<QAction*> m_appearance;
     QPointer<DownloadProgressSheet> m_downloadSheet;
+    QAction* m_preferences = nullptr;
+    QPointer<PreferencesWindow> m_preferencesWindow;
 };
 
 } // namespace lyrio
