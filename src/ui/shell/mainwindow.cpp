@@ -31,6 +31,7 @@ MainWindow::MainWindow(Player& player, ArtworkLibrary& artwork, MissingArtwork& 
     resize(880, 710);
 
     buildFileMenu();
+    buildEditMenu();
     buildViewMenu();
     buildAppearanceMenu();
     buildPlaybackMenu();
@@ -70,6 +71,27 @@ void MainWindow::buildFileMenu()
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::quit, Qt::QueuedConnection);
+}
+
+void MainWindow::buildEditMenu()
+{
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    m_preferences = edit->addAction(QStringLiteral("Preferences…"));
+    m_preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_preferences->setEnabled(bool(m_services.preferenceSections));
+    connect(m_preferences, &QAction::triggered, this, &MainWindow::showPreferences);
+}
+
+void MainWindow::showPreferences()
+{
+    if (!m_preferencesWindow) {
+        // One window at a time, kept until closed, at its natural size.
+        m_preferencesWindow = new PreferencesWindow(m_services.preferenceSections(), this);
+        m_preferencesWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_preferencesWindow->show();
+    m_preferencesWindow->raise();
+    m_preferencesWindow->activateWindow();
 }
 
 void MainWindow::buildViewMenu()

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "ui/sheets/downloadprogresssheet.h"
+#include "ui/sheets/preferenceswindow.h"
 
 #include <functional>
 
@@ -24,13 +25,15 @@ class SettingsStore;
 struct WindowServices {
     std::function<void()> chooseFiles; // the "Add Music" open panel
     std::function<void(QWidget* window)> importAudioCD; // shows the CD import sheet
+    // The sections of the Preferences window, made when it first opens.
+    std::function<QList<PreferencesSection*>()> preferenceSections;
 };
 
 // The single library window "Lyrio": the library view and the menu bar
-// (File, View, Appearance, Playback, Help), the download progress sheet.
-// Opens with the size, place and full screen of the last run (880 × 710 at
-// first). Main thread only; every model and the settings store must
-// outlive it.
+// (File, Edit, View, Appearance, Playback, Help), the download progress
+// sheet and the Preferences window. Opens with the size, place and full
+// screen of the last run (880 × 710 at first). Main thread only; every
+// model and the settings store must outlive it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -46,13 +49,18 @@ public:
     [[nodiscard]] QAction* fullScreenAction() const { return m_fullScreen; }
     [[nodiscard]] QList<QAction*> appearanceActions() const { return m_appearance; }
     [[nodiscard]] DownloadProgressSheet* downloadSheet() const { return m_downloadSheet; }
+    [[nodiscard]] QAction* preferencesAction() const { return m_preferences; }
+    // Open or null.
+    [[nodiscard]] PreferencesWindow* preferencesWindow() const { return m_preferencesWindow; }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void buildFileMenu();
+    void buildEditMenu();
     void buildViewMenu();
+    void showPreferences();
     void buildAppearanceMenu();
     void buildPlaybackMenu();
     void buildHelpMenu();
@@ -73,6 +81,8 @@ private:
     QAction* m_fullScreen = nullptr;
     QList<QAction*> m_appearance;
     QPointer<DownloadProgressSheet> m_downloadSheet;
+    QAction* m_preferences = nullptr;
+    QPointer<PreferencesWindow> m_preferencesWindow;
 };
 
 } // namespace lyrio

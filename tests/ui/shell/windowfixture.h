@@ -55,6 +55,10 @@ protected:
             m_appearance = std::make_unique<AppearanceController>(scheme, windowSettings);
             WindowServices services;
             services.chooseFiles = [this] { ++chooseFilesCalls; };
+            services.preferenceSections = [] {
+                return QList<PreferencesSection*>{new PreferencesSection(QStringLiteral("Loudness")),
+                                                  new PreferencesSection(QStringLiteral("Library"))};
+            };
             m_window = std::make_unique<MainWindow>(player(), *m_artwork, *m_download, *m_appearance, reveal,
                                                     windowSettings, services);
             m_window->show();

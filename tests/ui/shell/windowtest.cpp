@@ -434,6 +434,25 @@ TEST_F(WindowTest, MalformedOrUnreachableFramesGiveTheDefaultOne)
     }
 }
 
+TEST_F(WindowTest, PreferencesOpenOnceFromTheEditMenuAndItsShortcut)
+{
+    EXPECT_EQ(window().preferencesWindow(), nullptr);
+    QTest::keyClick(&window(), Qt::Key_Comma, Qt::ControlModifier);
+    PreferencesWindow* preferences = window().preferencesWindow();
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_TRUE(preferences->isVisible());
+    EXPECT_EQ(preferences->windowTitle(), QStringLiteral("Preferences"));
+    QStringList titles;
+    for (const PreferencesSection* section : preferences->sections())
+        titles.append(section->title());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Loudness"), QStringLiteral("Library")}));
+    // Asked again, the same window comes forward.
+    window().preferencesAction()->trigger();
+    EXPECT_EQ(window().preferencesWindow(), preferences);
+    preferences->close();
+    EXPECT_TRUE(waitFor([&] { return window().preferencesWindow() == nullptr; }));
+}
+
 TEST_F(WindowTest, EachOpenedFileIsAddedOnItsOwn)
 {
     const QList<QUrl> urls = openedFileUrls({QStringLiteral("a.mp3"), QStringLiteral("/x/../b.m4a"),
