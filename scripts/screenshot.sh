@@ -3,8 +3,8 @@
 # window manager and a temporary HOME, and writes PNGs of its window:
 # the library (light and dark, default, narrow and wide), the search (also
 # narrow), renames in a card and a row, the keyboard's focus ring, an empty
-# library, the playback bar while playing, the full-screen visualiser and
-# the CD import sheet.
+# library, the playback bar while playing, the full-screen visualiser, the
+# CD chooser and the CD import sheet.
 #   scripts/screenshot.sh OUT_DIR [ALBUMS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -206,6 +206,8 @@ for appearance in "Always On:light" "Always Off:dark"; do
   done
   [ -n "$chooser" ] || { echo "the disc chooser did not appear" >&2; exit 1; }
   sleep 0.5
+  import -window "$chooser" "$out/cdchooser-$name.png"
+  echo "$out/cdchooser-$name.png"
   xdotool type --window "$chooser" --delay 20 "$disc/"
   xdotool key --window "$chooser" Return
   sleep 1.5
