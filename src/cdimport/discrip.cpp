@@ -99,8 +99,8 @@ QString skippedSectors(const QList<int>& sectors)
 
 } // namespace
 
-TrackRip ripTrack(
-    DiscSource& source, int number, const RipSettings& settings, TrackSink* sink, const CancellationToken& cancel)
+TrackRip ripTrack(DiscSource& source, int number, const RipSettings& settings, TrackSink* sink,
+    const CancellationToken& cancel, const RipProgress& progress)
 {
     const TrackSpan span = spanOf(source.toc(), number);
     TrackRip rip;
@@ -110,6 +110,8 @@ TrackRip ripTrack(
     QList<quint32> earlier;
     const int reads = 2 + std::max(settings.rereads, 0);
     for (int pass = 0; pass < reads; ++pass) {
+        if (progress)
+            progress(number, pass == 0 ? QStringLiteral("reading") : QStringLiteral("verifying"));
         // The test read feeds no sink: only a copy is kept.
         const TrackRead read = readOnce(source, span, settings, pass == 0 ? nullptr : sink, cancel);
         rip.paranoiaRetries += read.report.retries;
@@ -153,19 +155,22 @@ DiscRip ripDisc(DiscSource& source, const RipSettings& settings, const QList<int
     for (const CDTocTrack& track : audio) {
         if (!numbers.isEmpty() && !numbers.contains(track.number))
             continue;
-        if (progress)
-            progress(track.number, QStringLiteral("reading"));
-        disc.tracks.append(ripTrack(source, track.number, settings, sinkFor ? sinkFor(track.number) : nullptr, cancel));
+        disc.tracks.append(
+            ripTrack(source, track.number, settings, sinkFor ? sinkFor(track.number) : nullptr, cancel, progress));
     }
-    const bool whole = disc.tracks.size() == audio.size()
-        && std::all_of(disc.tracks.begin(), disc.tracks.end(), [](const TrackRip& t) { return !t.error; });
-    if (whole) {
-        quint32 crc = quint32(crc32(0, nullptr, 0));
-        for (const TrackRip& track : disc.tracks)
-            crc = quint32(crc32_combine(crc, track.ctdbPart, z_off_t(track.ctdbPartBytes)));
-        disc.ctdbCrc = crc;
-    }
+    disc.ctdbCrc = discCtdbCrc(disc.tracks, audio.size());
     return disc;
+}
+
+std::optional<quint32> discCtdbCrc(const QList<TrackRip>& tracks, qsizetype audioTracks)
+{
+    if (tracks.size() != audioTracks || tracks.isEmpty()
+        || std::any_of(tracks.begin(), tracks.end(), [](const TrackRip& t) { return t.error.has_value(); }))
+        return std::nullopt;
+    quint32 crc = quint32(crc32(0, nullptr, 0));
+    for (const TrackRip& track : tracks)
+        crc = quint32(crc32_combine(crc, track.ctdbPart, z_off_t(track.ctdbPartBytes)));
+    return crc;
 }
 
 } // namespace lyrio

@@ -82,9 +82,15 @@ using RipProgress = std::function<void(int number, const QString& step)>;
 // handed to `sink` (may be null), each through paranoia and each summed with
 // CRC32 over the offset-corrected samples; when they differ, up to
 // `settings.rereads` more copies until one agrees with an earlier read.
-// The AccurateRip sums are of the copy. Throws CancellationError.
-[[nodiscard]] TrackRip ripTrack(
-    DiscSource& source, int number, const RipSettings& settings, TrackSink* sink, const CancellationToken& cancel = {});
+// The AccurateRip sums are of the copy. `progress` (may be empty) hears
+// "reading" before the test read and "verifying" before each copy. Throws
+// CancellationError, and DiscError when the sink fails.
+[[nodiscard]] TrackRip ripTrack(DiscSource& source, int number, const RipSettings& settings, TrackSink* sink,
+    const CancellationToken& cancel = {}, const RipProgress& progress = {});
+
+// The disc's CTDB CRC from the shares of its tracks, which must be every
+// audio track of the disc, in order, each read; absent otherwise.
+[[nodiscard]] std::optional<quint32> discCtdbCrc(const QList<TrackRip>& tracks, qsizetype audioTracks);
 
 // Reads every audio track in `numbers` (all when empty) in order, then the
 // disc's CTDB CRC when all were read. sinkFor(number) gives each track's

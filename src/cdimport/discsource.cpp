@@ -37,7 +37,6 @@ void noteParanoiaEvent(long position, paranoia_cb_mode_t mode)
     if (!currentReport)
         return;
     switch (mode) {
-    case PARANOIA_CB_VERIFY:
     case PARANOIA_CB_FIXUP_EDGE:
     case PARANOIA_CB_FIXUP_ATOM:
     case PARANOIA_CB_FIXUP_DROPPED:

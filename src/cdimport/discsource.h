@@ -28,7 +28,7 @@ private:
 
 // What paranoia went through while reading one stretch of the disc.
 struct DiscReadReport {
-    int retries = 0; // re-reads and repairs paranoia made (verify, fix-ups)
+    int retries = 0; // repairs paranoia made (jitter, dropped or duplicated bytes) and failed reads
     QList<int> skipped; // sectors it gave up on after its retries (hard errors)
 
     [[nodiscard]] bool failed() const { return !skipped.isEmpty(); }

@@ -35,6 +35,12 @@ QString pathOf(const std::optional<Track>& track)
     return track ? track->path() : QString();
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << qPrintable(path);
+}
+
 // A Trash that refuses the files with the given names and otherwise deletes.
 class FakeTrash final : public Trash {
 public:
@@ -150,7 +156,7 @@ TEST_F(Removal, TrashesManagedCopiesAndNamesThoseThatStay)
     const Track& two = copies.at(2);
     const Track& three = copies.at(1);
     ASSERT_TRUE(two.path().endsWith(QStringLiteral("/two.mp3")));
-    write(MediaStore::metadataSidecar(one.url()).toLocalFile(), "{}");
+    writeFile(MediaStore::metadataSidecar(one.url()).toLocalFile(), "{}");
     player().setCurrent(three);
     player().queue = copies;
     player().queueIndex = 1;
@@ -158,7 +164,13 @@ TEST_F(Removal, TrashesManagedCopiesAndNamesThoseThatStay)
 
     remove(player(), {one, three, two, trackAt(outside)}, true, trash);
 
-    EXPECT_EQ(trash.moved, (QStringList{one.path(), two.path()}));
+    // The sidecars go with their copies.
+    EXPECT_EQ(trash.moved.join(u'\n').toStdString(),
+              (QStringList{one.path(), MediaStore::sidecar(one.url()).toLocalFile(),
+                   MediaStore::metadataSidecar(one.url()).toLocalFile(), two.path(),
+                   MediaStore::sidecar(two.url()).toLocalFile()})
+                  .join(u'\n')
+                  .toStdString());
     EXPECT_EQ(player().alert(), QStringLiteral("Couldn’t move these copies to Trash: three.mp3"));
     EXPECT_EQ(paths(player().library()), paths({three}));
     EXPECT_EQ(pathOf(player().current()), three.path()); // still playing
@@ -180,6 +192,29 @@ TEST_F(Removal, MovesCopiesToTheDesktopTrash)
     EXPECT_TRUE(managedFiles().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/.local/share/Trash/files/song.mp3")));
     EXPECT_FALSE(player().alert());
+}
+
+TEST_F(Removal, ACopyBroughtBackFromTheTrashIsRecoveredWithItsSidecars)
+{
+    const QList<Track> copies = imported({QStringLiteral("tagged.mp3:in/song.mp3")});
+    ASSERT_EQ(copies.size(), 1);
+    const QUrl copy = copies.first().url();
+    writeFile(MediaStore::metadataSidecar(copy).toLocalFile(),
+              CDTrackMetadata{4, QStringLiteral("Named"), QStringLiteral("Someone"), QStringLiteral("Somewhere")}.toJson());
+    remove(player(), copies, true);
+    const QString trash = home() + QStringLiteral("/.local/share/Trash/files/");
+    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral(".song.mp3.lyrio-cover")))
+        << qPrintable(QDir(trash).entryList(QDir::Files | QDir::Hidden).join(u' '));
+    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral(".song.mp3.lyrio-tags")));
+    EXPECT_TRUE(managedFiles().isEmpty());
+
+    // The user restores the copy in the file manager, then recovers it.
+    ASSERT_TRUE(QFile::rename(trash + QStringLiteral("song.mp3"), copy.toLocalFile()));
+    import({player().importRoot()}, false, true);
+    ASSERT_EQ(player().library().size(), 1);
+    EXPECT_EQ(player().library().first().title(), QStringLiteral("Named"));
+    EXPECT_TRUE(player().library().first().art());
+    EXPECT_FALSE(QFileInfo::exists(trash + QStringLiteral(".song.mp3.lyrio-tags")));
 }
 
 TEST_F(Removal, AMissingManagedFileIsJustRemoved)
