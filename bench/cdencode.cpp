@@ -6,6 +6,7 @@
 // "cpu_ms": the CPU time (user + system) of the encoding per iteration, ours
 // in this process, the tool's in its child process.
 #include "cdimport/cdencoder.h"
+#include "cputime.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <sys/resource.h>
 
 namespace {
+
+using lyrio::bench::measureCpu;
 
 using lyrio::CDEncoding;
 
@@ -53,25 +55,6 @@ struct Setup {
 
     QString output(const QString& name) const { return folder.path() + QLatin1Char('/') + name; }
 };
-
-// Seconds of CPU used so far by this process or by its finished children.
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Measures the CPU time of `who` across the benchmark's loop.
-template <typename Body>
-void measureCpu(benchmark::State& state, int who, Body&& body)
-{
-    const double start = cpuSeconds(who);
-    for (auto _ : state)
-        body();
-    state.counters["cpu_ms"] = benchmark::Counter((cpuSeconds(who) - start) * 1000.0 / double(state.iterations()));
-}
 
 const Setup& setup()
 {

@@ -20,7 +20,7 @@ QCoro::Task<QList<ChunkEntry>> CDTrackImporter::read(
             const auto metadata = disc.constFind(url);
             entries.append(metadata == disc.cend()
                                ? ChunkEntry{std::nullopt, PlaybackError::description(PlaybackError::invalidAudio)}
-                               : importDiscTrack(url, *metadata, encoding, root));
+                               : importDiscTrack(url, *metadata, encoding, root, discTrackTags(*metadata)));
         }
         return entries;
     });

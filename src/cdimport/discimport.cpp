@@ -1,12 +1,19 @@
 #include "cdimport/discimport.h"
 
 #include "cdimport/discnames.h"
+#include "cdimport/discsettings.h"
+#include "cdimport/discsource.h"
 #include "library/player.h"
 #include "online/artworklibrary.h"
+#include "online/catalogaddresses.h"
+#include "platform/backgroundpools.h"
 #include "platform/openpanel.h"
 #include "platform/removablemedia.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent>
 
 namespace lyrio {
 
@@ -51,17 +58,28 @@ QCoro::Task<> downloadCoverQuietly(ArtworkLibrary& artwork, AlbumID album, std::
 
 } // namespace
 
-DiscImport::DiscImport(Player& player, ArtworkLibrary& artwork, OpenPanel& chooser, SettingsStore& settings,
-                       QObject* parent)
-    : QObject(parent), m_player(player), m_artwork(artwork), m_chooser(chooser), m_settings(settings)
+DiscImport::DiscImport(
+    Player& player, ArtworkLibrary& artwork, OpenPanel& chooser, SettingsStore& settings, QObject* parent)
+    : QObject(parent)
+    , m_player(player)
+    , m_artwork(artwork)
+    , m_chooser(chooser)
+    , m_settings(settings)
+    , m_rip(player)
 {
     if (const auto text = m_settings.text(encodingKey))
         m_encoding = cdEncodingFromText(*text).value_or(CDEncoding::aiff);
 }
 
-DiscImport::~DiscImport() { m_lifetime.cancel(); }
+DiscImport::~DiscImport()
+{
+    m_lifetime.cancel();
+}
 
-Catalog& DiscImport::catalog() const { return m_catalog ? *m_catalog : Catalog::shared(); }
+Catalog& DiscImport::catalog() const
+{
+    return m_catalog ? *m_catalog : Catalog::shared();
+}
 
 void DiscImport::setRowTitle(qsizetype row, const QString& title)
 {
@@ -180,7 +198,10 @@ bool DiscImport::canLookup() const
     return !m_rows.isEmpty() && !effectiveAlbum().isEmpty() && !m_artist.trimmed().isEmpty();
 }
 
-bool DiscImport::canSubmit() const { return selectionCount() > 0 && !m_lookingUp; }
+bool DiscImport::canSubmit() const
+{
+    return selectionCount() > 0 && !m_lookingUp;
+}
 
 QString DiscImport::submitTitle() const
 {
@@ -199,14 +220,18 @@ void DiscImport::chooseDisc()
     if (chosen.isEmpty())
         return;
     DiscChoice choice = readDiscChoice(chosen);
+    if (m_disc) {
+        m_disc.reset();
+        Q_EMIT discChanged();
+    }
     m_rows = std::move(choice.rows);
     Q_EMIT rowsChanged();
     setDiscName(choice.discName);
     setReleaseID(std::nullopt);
     setMediumChoices({});
     setStatus(m_rows.isEmpty()
-                  ? QStringLiteral("No AIFF tracks were found. Select the audio CD as it appears in the file manager.")
-                  : QString());
+            ? QStringLiteral("No AIFF tracks were found. Select the audio CD as it appears in the file manager.")
+            : QString());
 }
 
 QCoro::Task<> DiscImport::lookup()
@@ -272,10 +297,156 @@ void DiscImport::apply(const CatalogRelease& release)
 
 void DiscImport::submit()
 {
-    if (!canSubmit())
+    if (!canSubmit() || m_rip.running())
         return;
+    if (m_disc) {
+        submitDisc();
+        return;
+    }
     const DiscSubmission submission = discSubmission(m_rows, m_artist, effectiveAlbum());
     m_player.add(submission.urls, false, false, submission.disc, m_encoding);
+    if (m_fetchCover && !m_artist.trimmed().isEmpty() && !effectiveAlbum().isEmpty()
+        && !m_artwork.custom(ArtworkLibrary::Target::album(submission.album)))
+        downloadCoverQuietly(m_artwork, submission.album, m_releaseID);
+}
+
+} // namespace lyrio
+
+namespace lyrio {
+
+namespace {
+
+// The disc's table of contents and identities, read off the main thread
+// (a drive may take a while to answer).
+std::optional<DiscImport::OpenedDisc> openedDisc(const QString& source, QString& failure)
+{
+    try {
+        const DiscSource disc(source);
+        return DiscImport::OpenedDisc { disc.path(), disc.toc(), discIds(disc.toc()) };
+    } catch (const DiscError& error) {
+        failure = error.description();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QStringList DiscImport::drivesWithDisc()
+{
+    QStringList found;
+    for (const QString& drive : DiscSource::drives()) {
+        QString failure;
+        if (openedDisc(drive, failure))
+            found.append(drive);
+    }
+    return found;
+}
+
+QCoro::Task<> DiscImport::openDisc(QString source, bool lookUp)
+{
+    if (m_lookingUp || m_rip.running())
+        co_return;
+    const QPointer<DiscImport> alive(this);
+    setLookingUp(true);
+    setStatus(QStringLiteral("Reading the disc…"));
+    QFuture<std::pair<std::optional<OpenedDisc>, QString>> opening = QtConcurrent::run(&userInitiatedPool(), [source] {
+        QString failure;
+        auto disc = openedDisc(source, failure);
+        return std::make_pair(std::move(disc), failure);
+    });
+    const auto [opened, failure] = co_await opening;
+    if (!alive)
+        co_return;
+    setLookingUp(false);
+    if (!opened) {
+        setStatus(failure);
+        co_return;
+    }
+    m_disc = opened;
+    Q_EMIT discChanged();
+    QList<Row> rows;
+    for (const CDTocTrack& track : opened->toc.audioTracks()) {
+        QUrl id = QUrl::fromLocalFile(opened->source);
+        id.setFragment(QString::number(track.number));
+        rows.append(Row { id, track.number,
+            track.title.isEmpty() ? QStringLiteral("Track ") + QString::number(track.number) : track.title, true });
+    }
+    m_rows = rows;
+    Q_EMIT rowsChanged();
+    setDiscName(opened->toc.title.isEmpty() ? QFileInfo(opened->source).completeBaseName() : opened->toc.title);
+    if (m_album.trimmed().isEmpty() && !opened->toc.title.isEmpty())
+        setAlbum(opened->toc.title);
+    if (m_artist.trimmed().isEmpty() && !opened->toc.performer.isEmpty())
+        setArtist(opened->toc.performer);
+    setReleaseID(std::nullopt);
+    setMediumChoices({});
+    setStatus(QString());
+    if (!lookUp)
+        co_return;
+    QCoro::Task<> lookingUp = lookupDisc();
+    co_await lookingUp;
+}
+
+QCoro::Task<> DiscImport::lookupDisc()
+{
+    const QPointer<DiscImport> alive(this);
+    const CancellationToken cancel = m_lifetime;
+    const QString discId = m_disc->ids.musicBrainz;
+    const qsizetype trackCount = m_rows.size();
+    setLookingUp(true);
+    setStatus(QStringLiteral("Searching MusicBrainz…"));
+    QList<CatalogRelease> matches;
+    bool failed = false;
+    try {
+        QCoro::Task<QList<CatalogRelease>> byDisc = catalog().releasesForDisc(discId, cancel);
+        for (const CatalogRelease& release : co_await byDisc)
+            if (trackListOfLength(release, trackCount))
+                matches.append(release);
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (!alive)
+        co_return;
+    setLookingUp(false);
+    if (!m_disc || m_disc->ids.musicBrainz != discId || m_rows.size() != trackCount) {
+        setStatus(QString());
+        co_return;
+    }
+    if (failed) {
+        setStatus(QStringLiteral("Lookup failed. You can still import with the names shown."));
+        co_return;
+    }
+    if (matches.isEmpty()) {
+        setStatus(QStringLiteral("This disc is not in MusicBrainz. Type the album and artist to search by name."));
+        if (canLookup()) {
+            QCoro::Task<> search = lookup();
+            co_await search;
+        }
+        co_return;
+    }
+    // The disc ID names this very disc: its first release is preselected.
+    setMediumChoices(matches);
+    if (m_album.trimmed().isEmpty())
+        setAlbum(matches.first().title);
+    apply(matches.first());
+}
+
+void DiscImport::submitDisc()
+{
+    const DiscSubmission submission = discSubmission(m_rows, m_artist, effectiveAlbum());
+    const DiscSettings settings = DiscSettings::read(m_settings);
+    DiscRipRequest request;
+    request.source = m_disc->source;
+    request.settings.offset = settings.readOffset;
+    request.accurateRip = settings.accurateRip;
+    request.userAgent = CatalogSettings::read(m_settings).userAgent();
+    request.encoding = m_encoding;
+    request.root = m_player.importRoot();
+    for (const QUrl& url : submission.urls)
+        request.tracks.append(submission.disc.value(url));
+    request.album.albumArtist = submission.album.artist();
+    request.album.trackCount = int(m_disc->toc.audioTracks().size());
+    m_rip.start(request);
     if (m_fetchCover && !m_artist.trimmed().isEmpty() && !effectiveAlbum().isEmpty()
         && !m_artwork.custom(ArtworkLibrary::Target::album(submission.album)))
         downloadCoverQuietly(m_artwork, submission.album, m_releaseID);

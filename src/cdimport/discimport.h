@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cdimport/cdtoc.h"
+#include "cdimport/discids.h"
+#include "cdimport/discripimport.h"
 #include "cdimport/discrows.h"
 #include "model/cdencoding.h"
 #include "online/catalog.h"
@@ -46,7 +49,7 @@ public:
     // `chooser` shows the disc chooser; `settings` holds "cdEncoding" (a
     // stored text that names no encoding reads as AIFF).
     DiscImport(Player& player, ArtworkLibrary& artwork, OpenPanel& chooser,
-               SettingsStore& settings = SettingsStore::standard(), QObject* parent = nullptr);
+        SettingsStore& settings = SettingsStore::standard(), QObject* parent = nullptr);
     ~DiscImport() override;
 
     // The catalogue the lookup asks; by default Catalog::shared().
@@ -109,6 +112,34 @@ public:
     // closes the sheet. Does nothing unless canSubmit().
     void submit();
 
+    // --- A drive or a disc image ---------------------------------------------
+    // The disc opened from a drive or an image.
+    struct OpenedDisc {
+        QString source;
+        CDToc toc;
+        DiscIds ids;
+    };
+    // The drives that hold an audio CD now, for the sheet to offer beside
+    // "Choose…". Blocking (each drive is asked): call it off the main thread.
+    [[nodiscard]] static QStringList drivesWithDisc();
+    // Opens a drive (/dev/sr0) or a disc image (.cue, .toc, .nrg) as the
+    // disc to import, read exactly as a drive is: one row per audio track,
+    // titled from CD-Text or "Track N"; discName the disc's CD-Text title or
+    // the image's name; the album and artist fields, when empty, from
+    // CD-Text. Then looks the disc up by its MusicBrainz disc ID and applies
+    // the first release with a medium of as many tracks (its others go to the
+    // "Matching Releases" menu); when the catalogue knows no such disc, falls
+    // back to the search by album and artist (lookup()) if those are filled
+    // in. A source that cannot be opened leaves everything but `status`
+    // alone. Does nothing while a lookup runs. Callers may drop the task.
+    // Without `lookUp` the catalogue is not asked.
+    QCoro::Task<> openDisc(QString source, bool lookUp = true);
+    [[nodiscard]] const std::optional<OpenedDisc>& disc() const { return m_disc; }
+    // The import of an opened disc, which submit() starts: per-track
+    // progress (stepText(), verdictText()) and cancel(). The sheet stays open
+    // while it runs and closes on its finished().
+    [[nodiscard]] DiscRipImport& rip() { return m_rip; }
+
 Q_SIGNALS:
     void rowsChanged();
     void albumChanged();
@@ -120,8 +151,11 @@ Q_SIGNALS:
     void releaseIDChanged();
     void mediumChoicesChanged();
     void encodingChanged();
+    void discChanged();
 
 private:
+    QCoro::Task<> lookupDisc();
+    void submitDisc();
     [[nodiscard]] Catalog& catalog() const;
     void setStatus(const QString& status);
     void setLookingUp(bool lookingUp);
@@ -146,6 +180,8 @@ private:
     std::optional<QString> m_releaseID;
     QList<CatalogRelease> m_mediumChoices;
     CDEncoding m_encoding = CDEncoding::aiff;
+    std::optional<OpenedDisc> m_disc;
+    DiscRipImport m_rip;
 };
 
 } // namespace lyrio

@@ -45,11 +45,26 @@ ChunkEntry failure(const QString& reason) { return ChunkEntry{std::nullopt, reas
 
 } // namespace
 
-ChunkEntry importDiscTrack(const QUrl& source, const CDTrackMetadata& metadata, CDEncoding encoding, const QUrl& root)
+TrackTags discTrackTags(const CDTrackMetadata& metadata)
+{
+    TrackTags tags;
+    tags.title = metadata.title;
+    tags.artist = metadata.artist;
+    tags.album = metadata.album;
+    tags.albumArtist = metadata.artist;
+    tags.track = metadata.number;
+    return tags;
+}
+
+ChunkEntry importDiscTrack(const QUrl& source, const CDTrackMetadata& metadata, CDEncoding encoding, const QUrl& root,
+                           const TrackTags& tags)
 {
     try {
         const WorkFolder work;
         const QUrl encoded = encode(encoding, source, work.url());
+        const QString tagFailure = writeTags(encoded.toLocalFile(), tags);
+        if (!tagFailure.isEmpty())
+            return failure(tagFailure);
         const auto duration = encodedDuration(encoded.toLocalFile());
         if (!duration)
             throw PlaybackError(PlaybackError::invalidAudio);

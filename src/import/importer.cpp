@@ -5,9 +5,11 @@
 #include "import/importreport.h"
 #include "import/removal.h"
 #include "library/player.h"
+#include "media/mediastore.h"
 #include "model/textorder.h"
 #include "platform/backgroundpools.h"
 #include "platform/standardfolders.h"
+#include "platform/trashrestore.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent>
@@ -15,6 +17,17 @@
 namespace lyrio {
 
 namespace {
+
+// The sidecars that went to the Trash with their copies come back with them
+// when the copies are recovered; restoring a copy from the Trash by hand
+// leaves its hidden sidecars there.
+void restoreSidecars(const QList<QUrl>& copies)
+{
+    QStringList sidecars;
+    for (const QUrl& copy : copies)
+        sidecars << MediaStore::sidecar(copy).toLocalFile() << MediaStore::metadataSidecar(copy).toLocalFile();
+    (void)restoreFromTrash(sidecars);
+}
 
 constexpr qsizetype chunkSize = 32;
 // CD tracks are encoded one at a time, each appended as soon as it is done.
@@ -250,8 +263,12 @@ QCoro::Task<> Importer::process(ImportJob job)
     if (!disc) {
         // Awaited as a named value: g++ 12 destroys temporaries of a co_await
         // expression twice.
-        QFuture<QList<QUrl>> scan
-            = QtConcurrent::run(&utilityPool(), [urls = job.urls] { return Track::discover(urls); });
+        QFuture<QList<QUrl>> scan = QtConcurrent::run(&utilityPool(), [urls = job.urls, recovering = job.recovering] {
+            QList<QUrl> found = Track::discover(urls);
+            if (recovering)
+                restoreSidecars(found);
+            return found;
+        });
         discovered = co_await scan;
         if (!*alive)
             co_return;

@@ -31,9 +31,15 @@ bool letGo(const Track& track, bool trashCopies, const QUrl& root, Trash& trash)
         return true;
     if (!trash.moveToTrash(track.path()))
         return false;
-    // Usually the sidecars do not exist; a failed deletion leaves a stray one.
-    QFile::remove(MediaStore::sidecar(track.url()).toLocalFile());
-    QFile::remove(MediaStore::metadataSidecar(track.url()).toLocalFile());
+    // The sidecars follow their copy, so that the recovery scan can bring
+    // them back with it. One that cannot go is deleted rather than left
+    // to name a file that is no longer there; a failed deletion leaves a
+    // stray one.
+    for (const QUrl& sidecar : {MediaStore::sidecar(track.url()), MediaStore::metadataSidecar(track.url())}) {
+        const QString path = sidecar.toLocalFile();
+        if (QFileInfo::exists(path) && !trash.moveToTrash(path))
+            QFile::remove(path);
+    }
     return true;
 }
 

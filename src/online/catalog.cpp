@@ -62,6 +62,21 @@ QCoro::Task<Catalog::Release> Catalog::release(QString id, CancellationToken can
     co_return decodeRelease(body);
 }
 
+QCoro::Task<QList<Catalog::Release>> Catalog::releasesForDisc(QString discId, CancellationToken cancel)
+{
+    const auto url = discLookupUrl(CatalogSettings::read(settings()).musicBrainz, discId);
+    if (!url)
+        throw OnlineError(OnlineError::badURL);
+    try {
+        const QByteArray body = co_await request(*url, true, cancel);
+        co_return decodeSearchResults(body);
+    } catch (const OnlineError& error) {
+        if (error.kind() != OnlineError::fileDoesNotExist)
+            throw;
+    }
+    co_return QList<Release>{};
+}
+
 QCoro::Task<QByteArray> Catalog::cover(QString id, CancellationToken cancel)
 {
     const auto url = frontCoverUrl(CatalogSettings::read(settings()).coverArtArchive, id);

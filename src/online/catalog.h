@@ -60,6 +60,11 @@ public:
     // One release with its media and track titles. Rate-limited. badURL,
     // before any waiting, when `id` is not a UUID.
     [[nodiscard]] QCoro::Task<Release> release(QString id, CancellationToken cancel = {});
+    // The releases holding the disc with this MusicBrainz disc ID, each with
+    // its media and track titles; empty when the catalogue knows no such
+    // disc. Rate-limited. badURL, before any waiting, when `discId` is not
+    // 28 characters of the disc-ID alphabet.
+    [[nodiscard]] QCoro::Task<QList<Release>> releasesForDisc(QString discId, CancellationToken cancel = {});
     // The raw bytes of a release's front cover at 500 pixels, not inspected.
     // Not rate-limited. badURL when `id` is not a UUID.
     [[nodiscard]] QCoro::Task<QByteArray> cover(QString id, CancellationToken cancel = {});

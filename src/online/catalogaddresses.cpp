@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace lyrio {
 
 namespace {
@@ -100,6 +102,20 @@ std::optional<QUrl> releaseLookupUrl(const QString& base, const QString& id)
     if (!usable || !isUuidText(id))
         return std::nullopt;
     return urlFrom(*usable + QStringLiteral("/ws/2/release/") + id + QStringLiteral("?inc=recordings&fmt=json"));
+}
+
+std::optional<QUrl> discLookupUrl(const QString& base, const QString& discId)
+{
+    const auto usable = usableBase(base);
+    const bool wellFormed = discId.size() == 28 && std::all_of(discId.begin(), discId.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('_')
+            || c == QLatin1Char('-');
+    });
+    if (!usable || !wellFormed)
+        return std::nullopt;
+    return urlFrom(*usable + QStringLiteral("/ws/2/discid/") + discId
+                   + QStringLiteral("?inc=artists+recordings&fmt=json"));
 }
 
 std::optional<QUrl> frontCoverUrl(const QString& base, const QString& id)

@@ -43,6 +43,9 @@ struct CatalogSettings {
 // percent-encoded except for unreserved characters.
 [[nodiscard]] std::optional<QUrl> releaseSearchUrl(const QString& base, const QString& query);
 [[nodiscard]] std::optional<QUrl> releaseLookupUrl(const QString& base, const QString& id);
+// base + "/ws/2/discid/" + id + "?inc=artists+recordings&fmt=json"; absent
+// unless `discId` is 28 characters of letters, digits, ".", "_" and "-".
+[[nodiscard]] std::optional<QUrl> discLookupUrl(const QString& base, const QString& discId);
 [[nodiscard]] std::optional<QUrl> frontCoverUrl(const QString& base, const QString& id);
 
 } // namespace lyrio

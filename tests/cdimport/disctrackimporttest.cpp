@@ -1,3 +1,4 @@
+#include "tagproperties.h"
 #include "testenvironment.h"
 
 #include "cdimport/disctrackimport.h"
@@ -60,10 +61,17 @@ TEST_F(DiscTrackImportTest, EncodesMeasuresAndCopiesEachTrackWithItsNames)
         {CDEncoding::m4a, "cd-stereo.aiff", "m4a"},
         {CDEncoding::mp3, "cd-mono-48k.wav", "mp3"},
     };
+    TrackTags tags = discTrackTags(metadata);
+    tags.trackCount = 7;
+    tags.disc = 1;
+    tags.discCount = 2;
+    tags.year = 1960;
+    tags.cover = fileBytes(fixture(QStringLiteral("cover.jpg")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extension);
         const ChunkEntry outcome
-            = importDiscTrack(QUrl::fromLocalFile(fixture(QString::fromLatin1(c.source))), metadata, c.encoding, root());
+            = importDiscTrack(QUrl::fromLocalFile(fixture(QString::fromLatin1(c.source))), metadata, c.encoding, root(),
+                              tags);
         ASSERT_TRUE(outcome.track) << qPrintable(outcome.copyError.value_or(QString()));
         EXPECT_FALSE(outcome.copyError);
         const Track& track = *outcome.track;
@@ -78,6 +86,23 @@ TEST_F(DiscTrackImportTest, EncodesMeasuresAndCopiesEachTrackWithItsNames)
         EXPECT_EQ(CDTrackMetadata::fromJson(fileBytes(MediaStore::metadataSidecar(track.url()).toLocalFile())),
                   metadata);
         EXPECT_TRUE(entries(temporary.path()).isEmpty()) << qPrintable(entries(temporary.path()).join(u' '));
+
+        // The file names itself without its sidecar, as a copy brought
+        // back from elsewhere does.
+        const QString alone = temporary.path() + QStringLiteral("/alone.") + QString::fromLatin1(c.extension);
+        ASSERT_TRUE(QFile::copy(track.path(), alone));
+        const auto read = Track::read(QUrl::fromLocalFile(alone), false, root());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->title(), metadata.title);
+        EXPECT_EQ(read->artist(), metadata.artist);
+        EXPECT_EQ(read->album(), metadata.album);
+        EXPECT_TRUE(read->art()) << "the cover is embedded";
+        const QMap<QString, QString> expected{{QStringLiteral("ALBUMARTIST"), metadata.artist},
+                                              {QStringLiteral("TRACKNUMBER"), QStringLiteral("3/7")},
+                                              {QStringLiteral("DISCNUMBER"), QStringLiteral("1/2")},
+                                              {QStringLiteral("DATE"), QStringLiteral("1960")}};
+        EXPECT_EQ(test::tagProperties(alone, expected.keys()), expected);
+        QFile::remove(alone);
     }
 }
 
@@ -95,7 +120,8 @@ TEST_F(DiscTrackImportTest, AFailedTrackGivesItsReasonAndLeavesNothingBehind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         const ChunkEntry outcome
-            = importDiscTrack(QUrl::fromLocalFile(fixture(QString::fromLatin1(c.source))), metadata, c.encoding, root());
+            = importDiscTrack(QUrl::fromLocalFile(fixture(QString::fromLatin1(c.source))), metadata, c.encoding, root(),
+                              discTrackTags(metadata));
         EXPECT_FALSE(outcome.track);
         const QString reason = outcome.copyError.value_or(QString());
         EXPECT_TRUE(reason.startsWith(QString::fromLatin1(c.reason))) << qPrintable(reason);
@@ -111,7 +137,7 @@ TEST_F(DiscTrackImportTest, AWorkFolderThatCannotBeMadeFailsTheTrack)
     qputenv("TMPDIR", blocker.fileName().toLocal8Bit());
     const ChunkEntry outcome
         = importDiscTrack(QUrl::fromLocalFile(fixture(QStringLiteral("cd-stereo.aiff"))), metadata, CDEncoding::aiff,
-                          root());
+                          root(), discTrackTags(metadata));
     EXPECT_FALSE(outcome.track);
     const QString reason = outcome.copyError.value_or(QString());
     EXPECT_TRUE(reason.startsWith(QStringLiteral("The folder “"))) << qPrintable(reason);

@@ -35,10 +35,19 @@ QString pathOf(const std::optional<Track>& track)
     return track ? track->path() : QString();
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << qPrintable(path);
+}
+
 // A Trash that refuses the files with the given names and otherwise deletes.
 class FakeTrash final : public Trash {
 public:
-    explicit FakeTrash(QStringList refused) : m_refused(std::move(refused)) {}
+    explicit FakeTrash(QStringList refused)
+        : m_refused(std::move(refused))
+    {
+    }
     bool moveToTrash(const QString& path) override
     {
         if (m_refused.contains(QFileInfo(path).fileName()))
@@ -59,7 +68,8 @@ protected:
     {
         QList<QUrl> urls;
         for (const QString& file : files)
-            urls.append(QUrl::fromLocalFile(place(file.section(QLatin1Char(':'), 0, 0), file.section(QLatin1Char(':'), 1))));
+            urls.append(
+                QUrl::fromLocalFile(place(file.section(QLatin1Char(':'), 0, 0), file.section(QLatin1Char(':'), 1))));
         import(urls);
         return player().library();
     }
@@ -100,15 +110,15 @@ TEST(QueueAfterRemoval, KeepsTheNextEntryNext)
 
 TEST_F(Removal, TakesTracksOutOfEveryListAndSaves)
 {
-    const QList<Track> tracks = imported({QStringLiteral("plain.mp3:in/a.mp3"), QStringLiteral("plain.mp3:in/b.mp3"),
-        QStringLiteral("plain.mp3:in/c.mp3")});
+    const QList<Track> tracks = imported({ QStringLiteral("plain.mp3:in/a.mp3"), QStringLiteral("plain.mp3:in/b.mp3"),
+        QStringLiteral("plain.mp3:in/c.mp3") });
     ASSERT_EQ(tracks.size(), 3);
     const Track& a = tracks.at(0);
     const Track& b = tracks.at(1);
     const Track& c = tracks.at(2);
     player().queue = tracks;
     player().queueIndex = 1;
-    player().history = {0};
+    player().history = { 0 };
     player().setCurrent(b);
     player().setPlaying(true);
     player().setDuration(2);
@@ -116,12 +126,12 @@ TEST_F(Removal, TakesTracksOutOfEveryListAndSaves)
     player().selectionQueue = tracks;
     const QUuid request = player().request;
     // Another saved path whose file is gone stays unavailable.
-    player().savePaths({path(QStringLiteral("gone.mp3"))});
+    player().savePaths({ path(QStringLiteral("gone.mp3")) });
 
     remove(player(), b);
 
-    EXPECT_EQ(paths(player().library()), paths({a, c}));
-    EXPECT_EQ(paths(player().queue), paths({a, c}));
+    EXPECT_EQ(paths(player().library()), paths({ a, c }));
+    EXPECT_EQ(paths(player().queue), paths({ a, c }));
     EXPECT_EQ(player().queueIndex, 0);
     EXPECT_TRUE(player().history.isEmpty());
     EXPECT_FALSE(player().current());
@@ -129,51 +139,58 @@ TEST_F(Removal, TakesTracksOutOfEveryListAndSaves)
     EXPECT_EQ(player().duration(), 0);
     EXPECT_NE(player().request, request);
     EXPECT_FALSE(player().selected());
-    EXPECT_EQ(paths(player().selectionQueue), paths({a, c}));
+    EXPECT_EQ(paths(player().selectionQueue), paths({ a, c }));
     EXPECT_EQ(player().unavailableCount(), 1);
-    EXPECT_EQ(savedList(), (QStringList{a.path(), c.path(), path(QStringLiteral("gone.mp3"))}));
+    EXPECT_EQ(savedList(), (QStringList { a.path(), c.path(), path(QStringLiteral("gone.mp3")) }));
     EXPECT_FALSE(player().alert());
     // Without trashing the copy stays, and a recovery brings it back.
     EXPECT_TRUE(QFileInfo::exists(b.path()));
-    import({player().importRoot()}, false, true);
+    import({ player().importRoot() }, false, true);
     EXPECT_EQ(player().library().size(), 3);
 }
 
 TEST_F(Removal, TrashesManagedCopiesAndNamesThoseThatStay)
 {
     const QString outside = place(QStringLiteral("plain.mp3"), QStringLiteral("outside/o.mp3"));
-    const QList<Track> copies = imported({QStringLiteral("tagged.mp3:in/one.mp3"),
-        QStringLiteral("tagged.mp3:in/two.mp3"), QStringLiteral("tagged.mp3:in/three.mp3")});
+    const QList<Track> copies = imported({ QStringLiteral("tagged.mp3:in/one.mp3"),
+        QStringLiteral("tagged.mp3:in/two.mp3"), QStringLiteral("tagged.mp3:in/three.mp3") });
     ASSERT_EQ(copies.size(), 3);
-    player().setLibrary(player().library() + QList<Track>{trackAt(outside)});
+    player().setLibrary(player().library() + QList<Track> { trackAt(outside) });
     const Track& one = copies.at(0);
     const Track& two = copies.at(2);
     const Track& three = copies.at(1);
     ASSERT_TRUE(two.path().endsWith(QStringLiteral("/two.mp3")));
-    write(MediaStore::metadataSidecar(one.url()).toLocalFile(), "{}");
+    writeFile(MediaStore::metadataSidecar(one.url()).toLocalFile(), "{}");
     player().setCurrent(three);
     player().queue = copies;
     player().queueIndex = 1;
-    FakeTrash trash({QStringLiteral("three.mp3")});
+    FakeTrash trash({ QStringLiteral("three.mp3") });
 
-    remove(player(), {one, three, two, trackAt(outside)}, true, trash);
+    remove(player(), { one, three, two, trackAt(outside) }, true, trash);
 
-    EXPECT_EQ(trash.moved, (QStringList{one.path(), two.path()}));
+    // The sidecars go with their copies.
+    EXPECT_EQ(trash.moved.join(u'\n').toStdString(),
+        (QStringList { one.path(), MediaStore::sidecar(one.url()).toLocalFile(),
+             MediaStore::metadataSidecar(one.url()).toLocalFile(), two.path(),
+             MediaStore::sidecar(two.url()).toLocalFile() })
+            .join(u'\n')
+            .toStdString());
     EXPECT_EQ(player().alert(), QStringLiteral("Couldn’t move these copies to Trash: three.mp3"));
-    EXPECT_EQ(paths(player().library()), paths({three}));
+    EXPECT_EQ(paths(player().library()), paths({ three }));
     EXPECT_EQ(pathOf(player().current()), three.path()); // still playing
-    EXPECT_EQ(paths(player().queue), paths({three}));
+    EXPECT_EQ(paths(player().queue), paths({ three }));
     EXPECT_EQ(player().queueIndex, 0);
-    EXPECT_EQ(savedList(), (QStringList{three.path()}));
+    EXPECT_EQ(savedList(), (QStringList { three.path() }));
     // The trashed copies' sidecars went with them; the outside file stays.
-    EXPECT_EQ(managedFiles(), (QStringList{QStringLiteral("Kind of Blue/Miles Davis/.three.mp3.lyrio-cover"),
-                                  QStringLiteral("Kind of Blue/Miles Davis/three.mp3")}));
+    EXPECT_EQ(managedFiles(),
+        (QStringList { QStringLiteral("Kind of Blue/Miles Davis/.three.mp3.lyrio-cover"),
+            QStringLiteral("Kind of Blue/Miles Davis/three.mp3") }));
     EXPECT_TRUE(QFileInfo::exists(outside));
 }
 
 TEST_F(Removal, MovesCopiesToTheDesktopTrash)
 {
-    const QList<Track> copies = imported({QStringLiteral("tagged.mp3:in/song.mp3")});
+    const QList<Track> copies = imported({ QStringLiteral("tagged.mp3:in/song.mp3") });
     ASSERT_EQ(copies.size(), 1);
     remove(player(), copies, true);
     EXPECT_TRUE(player().library().isEmpty());
@@ -182,12 +199,36 @@ TEST_F(Removal, MovesCopiesToTheDesktopTrash)
     EXPECT_FALSE(player().alert());
 }
 
+TEST_F(Removal, ACopyBroughtBackFromTheTrashIsRecoveredWithItsSidecars)
+{
+    const QList<Track> copies = imported({ QStringLiteral("tagged.mp3:in/song.mp3") });
+    ASSERT_EQ(copies.size(), 1);
+    const QUrl copy = copies.first().url();
+    writeFile(MediaStore::metadataSidecar(copy).toLocalFile(),
+        CDTrackMetadata { 4, QStringLiteral("Named"), QStringLiteral("Someone"), QStringLiteral("Somewhere") }
+            .toJson());
+    remove(player(), copies, true);
+    const QString trash = home() + QStringLiteral("/.local/share/Trash/files/");
+    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral(".song.mp3.lyrio-cover")))
+        << qPrintable(QDir(trash).entryList(QDir::Files | QDir::Hidden).join(u' '));
+    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral(".song.mp3.lyrio-tags")));
+    EXPECT_TRUE(managedFiles().isEmpty());
+
+    // The user restores the copy in the file manager, then recovers it.
+    ASSERT_TRUE(QFile::rename(trash + QStringLiteral("song.mp3"), copy.toLocalFile()));
+    import({ player().importRoot() }, false, true);
+    ASSERT_EQ(player().library().size(), 1);
+    EXPECT_EQ(player().library().first().title(), QStringLiteral("Named"));
+    EXPECT_TRUE(player().library().first().art());
+    EXPECT_FALSE(QFileInfo::exists(trash + QStringLiteral(".song.mp3.lyrio-tags")));
+}
+
 TEST_F(Removal, AMissingManagedFileIsJustRemoved)
 {
-    const QList<Track> copies = imported({QStringLiteral("plain.mp3:in/gone.mp3")});
+    const QList<Track> copies = imported({ QStringLiteral("plain.mp3:in/gone.mp3") });
     ASSERT_EQ(copies.size(), 1);
     QFile::remove(copies.first().path());
-    FakeTrash trash({QStringLiteral("gone.mp3")});
+    FakeTrash trash({ QStringLiteral("gone.mp3") });
     remove(player(), copies, true, trash);
     EXPECT_TRUE(player().library().isEmpty());
     EXPECT_FALSE(player().alert());

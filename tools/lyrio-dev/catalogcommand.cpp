@@ -21,8 +21,6 @@
 
 namespace lyrio::dev {
 
-namespace {
-
 QJsonObject releaseJson(const CatalogRelease& release)
 {
     QJsonObject object { { QStringLiteral("id"), release.id }, { QStringLiteral("title"), release.title } };
@@ -42,8 +40,6 @@ QJsonObject releaseJson(const CatalogRelease& release)
     }
     return object;
 }
-
-} // namespace
 
 int catalogCommand(Arguments& arguments)
 {

@@ -14,6 +14,7 @@ int decodeVorbisCommand(Arguments& arguments);
 int discoverCommand(Arguments& arguments);
 int encodeCommand(Arguments& arguments);
 int cdImportCommand(Arguments& arguments);
+int cdReadCommand(Arguments& arguments);
 int readCommand(Arguments& arguments);
 int catalogCommand(Arguments& arguments);
 int artworkCommand(Arguments& arguments);
@@ -37,6 +38,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("discover"), discoverCommand},
         {QStringLiteral("encode"), encodeCommand},
         {QStringLiteral("cd-import"), cdImportCommand},
+        {QStringLiteral("cd-read"), cdReadCommand},
         {QStringLiteral("read"), readCommand},
         {QStringLiteral("catalog"), catalogCommand},
         {QStringLiteral("artwork"), artworkCommand},

@@ -2,12 +2,18 @@
 
 #include "arguments.h"
 
+#include "online/catalogrecords.h"
 #include "online/onlineerror.h"
 #include "platform/blockingwait.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 
 namespace lyrio::dev {
+
+// A release {"id","title","media":[{"tracks":[{"title"}]}]} ("media" and
+// "tracks" left out when absent).
+[[nodiscard]] QJsonObject releaseJson(const CatalogRelease& release);
 
 [[nodiscard]] inline CommandError commandError(const OnlineError& error)
 {

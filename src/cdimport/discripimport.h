@@ -1,0 +1,107 @@
+#pragma once
+
+#include "cdimport/discrip.h"
+#include "import/importchunk.h"
+#include "media/tagwriter.h"
+#include "model/cdencoding.h"
+#include "model/cdtrackmetadata.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QThread;
+
+namespace lyrio {
+
+class Player;
+
+// What to import from a drive or a disc image.
+struct DiscRipRequest {
+    QString source; // the drive or image
+    RipSettings settings; // the read offset and retries
+    QList<CDTrackMetadata> tracks; // the tracks to import, by disc number, with their names
+    TrackTags album; // album-wide tags: album artist, year, disc number, track count, cover
+    CDEncoding encoding = CDEncoding::aiff;
+    QUrl root; // the managed folder
+    QString accurateRip; // the database's base address
+    QString userAgent;
+};
+
+// Where one track of the import stands.
+enum class DiscTrackStep { waiting, reading, verifying, encoding, done, failed };
+
+// "Waiting", "Reading", "Verifying", "Encoding", "Done", "Failed".
+[[nodiscard]] QString stepText(DiscTrackStep step);
+
+struct DiscTrackProgress {
+    int number = 0;
+    DiscTrackStep step = DiscTrackStep::waiting;
+    QString error; // why the track failed
+    bool flagged = false; // read, but no two reads agreed
+    std::optional<AccurateRipVerdict> accurateRip; // once the database was asked
+
+    // "Accurately ripped (confidence N)", "Not in database", "Mismatch",
+    // "Not verified" when the database could not be asked; empty before.
+    [[nodiscard]] QString verdictText() const;
+
+    friend bool operator==(const DiscTrackProgress&, const DiscTrackProgress&) = default;
+};
+
+// Imports tracks from a drive or a disc image: one thread reads the disc
+// (test and copy, DiscSource/ripTrack) into a work folder, and each track
+// read is encoded, tagged and copied into the managed folder on the utility
+// pool while the next one is read, so the encoders keep the cores busy. When
+// all are done the copies are checked against the AccurateRip database, the
+// rip log is saved beside them, and they join the library (one message, as
+// an import's). Cancelling stops reading between sectors and removes every
+// copy made: nothing of the disc is left in the library or the folder.
+//
+// Main thread only; the Player must outlive it. Destroying it cancels a
+// running import and waits for its reading thread.
+class DiscRipImport : public QObject {
+    Q_OBJECT
+public:
+    explicit DiscRipImport(Player& player, QObject* parent = nullptr);
+    ~DiscRipImport() override;
+
+    // Starts the import; does nothing while one runs.
+    void start(DiscRipRequest request);
+    void cancel();
+    [[nodiscard]] bool running() const { return m_running; }
+
+    // One entry per requested track, in order.
+    [[nodiscard]] const QList<DiscTrackProgress>& progress() const { return m_progress; }
+    // The disc as read, once finished (absent when it could not be opened).
+    [[nodiscard]] const std::optional<DiscRip>& result() const { return m_result; }
+    // The rip log saved, once finished; empty when none was.
+    [[nodiscard]] const QString& ripLogPath() const { return m_ripLog; }
+
+Q_SIGNALS:
+    void progressChanged(int index);
+    // The import ended: done, failed or cancelled.
+    void finished();
+
+private:
+    struct Outcome;
+    void setStep(int number, DiscTrackStep step, const QString& error = {});
+    void finish(std::shared_ptr<Outcome> outcome);
+    void conclude(const Outcome& outcome);
+
+    Player& m_player;
+    DiscRipRequest m_request;
+    QList<DiscTrackProgress> m_progress;
+    std::optional<DiscRip> m_result;
+    QString m_ripLog;
+    bool m_running = false;
+    CancellationToken m_cancel;
+    QThread* m_reader = nullptr;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};
+
+} // namespace lyrio

@@ -1,0 +1,191 @@
+#include "disctestsupport.h"
+#include "localcatalog.h"
+#include "testenvironment.h"
+#include "waitfor.h"
+
+#include "cdimport/discimport.h"
+#include "cdimport/discsettings.h"
+#include "library/player.h"
+#include "online/artworklibrary.h"
+#include "platform/blockingwait.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace lyrio {
+namespace {
+
+using test::HttpResponse;
+
+// AccurateRip v1 of the three tracks of disc.cue (see the disc tests).
+const quint32 pinnedV1[] = { 0xb3be02ad, 0x64113e7d, 0xcbcbd4d0 };
+
+QByteArray dbarBlock(const DiscIds& ids, const QList<std::pair<int, quint32>>& entries)
+{
+    QByteArray bytes = ids.accurateRipHeader();
+    for (const auto& [confidence, crc] : entries) {
+        char entry[9] = { char(confidence) };
+        qToLittleEndian<quint32>(crc, entry + 1);
+        bytes.append(entry, sizeof entry);
+    }
+    return bytes;
+}
+
+QByteArray releasesJson(int tracks)
+{
+    QJsonArray list;
+    for (int i = 1; i <= tracks; ++i)
+        list.append(QJsonObject { { QStringLiteral("title"), QStringLiteral("Song %1").arg(i) } });
+    const QJsonObject release { { QStringLiteral("id"), QStringLiteral("00000000-0000-4000-8000-000000000001") },
+        { QStringLiteral("title"), QStringLiteral("Generated Disc") },
+        { QStringLiteral("media"), QJsonArray { QJsonObject { { QStringLiteral("tracks"), list } } } } };
+    return QJsonDocument(QJsonObject { { QStringLiteral("releases"), QJsonArray { release } } })
+        .toJson(QJsonDocument::Compact);
+}
+
+class DiscRipImportTest : public ::testing::Test, protected test::LocalCatalog {
+protected:
+    DiscRipImportTest()
+    {
+        dialog->setCatalog(&catalog);
+        dialog->setFetchCover(false);
+        dialogSettings.setText(DiscSettings::accurateRipKey(), server.baseAddress());
+    }
+
+    void open(const QString& image = QStringLiteral("disc.cue"))
+    {
+        waitForTask(dialog->openDisc(test::fixture(image)));
+        ASSERT_TRUE(dialog->disc());
+    }
+
+    [[nodiscard]] QByteArray dbarPath() const { return '/' + dialog->disc()->ids.accurateRipPath().toLatin1(); }
+
+    // Imports the opened disc and waits for the end.
+    void import()
+    {
+        dialog->submit();
+        ASSERT_TRUE(test::waitFor([&] { return !dialog->rip().running(); }, 60000));
+    }
+
+    [[nodiscard]] QStringList verdicts() const
+    {
+        QStringList texts;
+        for (const DiscTrackProgress& track : dialog->rip().progress())
+            texts.append(track.verdictText());
+        return texts;
+    }
+
+    [[nodiscard]] QStringList managedFiles() const
+    {
+        QStringList files;
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
+
+    test::StandardStore standard;
+    MemorySettingsStore libraryDefaults;
+    MemorySettingsStore dialogSettings;
+    QTemporaryDir artworkFolder { test::home() + QStringLiteral("/artwork-XXXXXX") };
+    QTemporaryDir rootFolder { test::home() + QStringLiteral("/Lyrio-XXXXXX") };
+    QString root = rootFolder.path();
+    Player player { QUrl::fromLocalFile(root), libraryDefaults };
+    ArtworkLibrary artwork { artworkFolder.path() };
+    test::FakeChooser chooser;
+    std::unique_ptr<DiscImport> dialog = std::make_unique<DiscImport>(player, artwork, chooser, dialogSettings);
+};
+
+TEST_F(DiscRipImportTest, AnImageIsNamedByItsDiscIdImportedAndVerified)
+{
+    server.route("/ws/2/discid/.z7ly52DledthaBd5IXfl1U5jx4-", HttpResponse::json(releasesJson(3)));
+    open();
+    EXPECT_EQ(dialog->rows().size(), 3);
+    EXPECT_EQ(dialog->rows()[1].title, QStringLiteral("Song 2"));
+    EXPECT_EQ(dialog->album(), QStringLiteral("Generated Disc")) << "from CD-Text";
+    EXPECT_EQ(dialog->artist(), QStringLiteral("Fixture Ensemble"));
+    EXPECT_EQ(dialog->releaseID(), QStringLiteral("00000000-0000-4000-8000-000000000001"));
+
+    const DiscIds ids = dialog->disc()->ids;
+    server.route(dbarPath(),
+        HttpResponse::withStatus(200,
+            dbarBlock(ids, { { 7, pinnedV1[0] }, { 9, pinnedV1[1] }, { 4, 0x1234 } })
+                + dbarBlock(ids, { { 2, pinnedV1[0] }, { 0, 0 }, { 0, 0 } })));
+    import();
+    EXPECT_EQ(verdicts(),
+        (QStringList { QStringLiteral("Accurately ripped (confidence 7)"),
+            QStringLiteral("Accurately ripped (confidence 9)"), QStringLiteral("Mismatch") }));
+    ASSERT_EQ(player.library().size(), 3);
+    EXPECT_EQ(player.library()[1].title(), QStringLiteral("Song 2"));
+    EXPECT_EQ(player.alert(), QStringLiteral("Imported 3 of 3 CD tracks."));
+    const QString log = dialog->rip().ripLogPath();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("/Generated Disc/Fixture Ensemble/Rip log.txt"))) << qPrintable(log);
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char* expected : { "Copy CRC32:  386c0522 (agrees)", "accurately ripped (confidence 9)",
+             "CTDB CRC: cd79afb8", "MusicBrainz disc ID: .z7ly52DledthaBd5IXfl1U5jx4-" })
+        EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected;
+}
+
+TEST_F(DiscRipImportTest, ADatabaseThatCannotAnswerNeverBlocksTheImport)
+{
+    open();
+    const DiscIds ids = dialog->disc()->ids;
+    DiscIds other = ids;
+    other.cddb += 1;
+    const QByteArray good = dbarBlock(ids, { { 7, pinnedV1[0] }, { 9, pinnedV1[1] }, { 4, pinnedV1[2] } });
+    const struct {
+        const char* name;
+        HttpResponse answer;
+        const char* verdict;
+    } cases[] = {
+        { "not found", HttpResponse::withStatus(404), "Not in database" },
+        { "truncated", HttpResponse::withStatus(200, good.chopped(5)), "Not verified" },
+        { "wrong header", HttpResponse::withStatus(200, dbarBlock(other, { { 7, pinnedV1[0] }, { 9, 1 }, { 4, 1 } })),
+            "Not verified" },
+        { "server error", HttpResponse::withStatus(500), "Not verified" },
+    };
+    int imported = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route(dbarPath(), c.answer);
+        import();
+        imported += 3;
+        EXPECT_EQ(verdicts(), QStringList(3, QString::fromLatin1(c.verdict)));
+        EXPECT_EQ(player.library().size(), imported);
+    }
+}
+
+TEST_F(DiscRipImportTest, AnUnknownDiscFallsBackToTheSearchByName)
+{
+    server.route("/ws/2/release", HttpResponse::json(QByteArrayLiteral("{\"releases\":[]}")));
+    open();
+    EXPECT_EQ(server.requestCount("/ws/2/discid/"), 1);
+    EXPECT_EQ(server.requestCount("/ws/2/release"), 1) << "CD-Text gave the album and artist to search by";
+    EXPECT_EQ(dialog->rows()[0].title, QStringLiteral("Tone 1")) << "CD-Text names stay";
+    EXPECT_EQ(
+        dialog->status(), QStringLiteral("No release with this track count was found. You can edit the names here."));
+}
+
+TEST_F(DiscRipImportTest, CancellingLeavesNoCopyBehind)
+{
+    open();
+    dialog->submit();
+    dialog->rip().cancel();
+    ASSERT_TRUE(test::waitFor([&] { return !dialog->rip().running(); }, 60000));
+    EXPECT_TRUE(player.library().isEmpty());
+    EXPECT_TRUE(managedFiles().isEmpty()) << qPrintable(managedFiles().join(u' '));
+    EXPECT_FALSE(player.discProgress());
+}
+
+} // namespace
+} // namespace lyrio
