@@ -197,6 +197,7 @@ void DiscImport::chooseDisc()
         return;
     DiscChoice choice = readDiscChoice(chosen);
     m_rows = std::move(choice.rows);
+    m_discNumber.reset();
     Q_EMIT rowsChanged();
     setDiscName(choice.discName);
     setReleaseID(std::nullopt);
@@ -262,6 +263,7 @@ void DiscImport::apply(const CatalogRelease& release)
         return;
     for (qsizetype k = 0; k < m_rows.size(); ++k)
         m_rows[k].title = tracks->at(k).title;
+    m_discNumber = discOfTrackList(release, m_rows.size());
     Q_EMIT rowsChanged();
     setReleaseID(release.id);
     setStatus(QStringLiteral("Track names loaded from MusicBrainz."));
@@ -271,7 +273,7 @@ void DiscImport::submit()
 {
     if (!canSubmit())
         return;
-    const DiscSubmission submission = discSubmission(m_rows, m_artist, effectiveAlbum());
+    const DiscSubmission submission = discSubmission(m_rows, m_artist, effectiveAlbum(), m_discNumber);
     m_player.add(submission.urls, false, false, submission.disc, m_encoding);
     if (m_fetchCover && !m_artist.trimmed().isEmpty() && !effectiveAlbum().isEmpty()
         && !m_artwork.custom(ArtworkLibrary::Target::album(submission.album)))

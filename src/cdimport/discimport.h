@@ -144,6 +144,7 @@ private:
     bool m_lookingUp = false;
     bool m_fetchCover = true;
     std::optional<QString> m_releaseID;
+    std::optional<int> m_discNumber; // of the applied release, when it has several discs
     QList<CatalogRelease> m_mediumChoices;
     CDEncoding m_encoding = CDEncoding::aiff;
 };
