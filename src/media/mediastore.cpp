@@ -1,6 +1,7 @@
 #include "media/mediastore.h"
 
 #include "media/paths.h"
+#include "media/samecontent.h"
 #include "platform/atomicwrite.h"
 #include "platform/filecopy.h"
 #include "platform/fileerror.h"
@@ -131,6 +132,14 @@ Track copy(
         throw FileError(FileError::writeNoPermission,
             QStringLiteral("You don’t have permission to save the file “%1” in the folder “%2”.")
                 .arg(track.url().fileName(), QFileInfo(folder).fileName()));
+
+    // A file imported again, or the twin of one imported before it, is not
+    // copied a second time: its copy is the track's. CD tracks are encoded
+    // afresh with the names chosen this time, so they always get a copy.
+    if (allowDuplicate && !discMetadata) {
+        if (const auto existing = fileWithSameContent(folder, track.path()))
+            return track.relocated(QUrl::fromLocalFile(*existing));
+    }
 
     const QString base = baseName(track, discMetadata);
     const QString extension = fileExtension(track.url().fileName());

@@ -36,7 +36,9 @@ namespace MediaStore {
 // track relocated to the copy. With allowDuplicate false an existing file at
 // the first name is taken as the copy instead. Throws FileError; a failed copy
 // leaves nothing under the candidate name, and a failed sidecar write removes
-// the copy again. Created folders stay.
+// the copy again. Created folders stay. A file (not a CD track) whose bytes
+// are already in the destination folder under any name is not copied: the
+// track is relocated to that file, and no sidecar is written.
 [[nodiscard]] Track copy(
     const Track& track, const QUrl& root, bool allowDuplicate, const std::optional<CDTrackMetadata>& discMetadata);
 
