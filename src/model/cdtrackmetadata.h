@@ -17,7 +17,7 @@ struct CDTrackMetadata {
     QString artist;
     QString album;
     // The disc of the release, only when the release has several.
-    std::optional<int> disc;
+    std::optional<int> disc = std::nullopt;
 
     // The track and disc numbers as facts of the track.
     [[nodiscard]] AlbumFacts albumFacts() const;
