@@ -264,9 +264,13 @@ void Player::rename(NameField field, const QList<Track>& tracks, const QString& 
         return;
     const auto names = renamedTargets(
         m_names, field, field == NameField::album && !individualAlbums ? withWholeAlbums(tracks) : tracks, newName);
-    if (!names)
-        return;
-    setNames(*names);
+    if (names)
+        saveNames(*names);
+}
+
+void Player::saveNames(const Names& names)
+{
+    setNames(names);
     SettingsStore::standard().setData(customNamesKey, m_names.toJson());
 }
 

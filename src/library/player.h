@@ -170,6 +170,8 @@ public:
     [[nodiscard]] AlbumID displayAlbumID(const Track& track) const;
     void rename(NameField field, const Track& track, const QString& newName);
     void rename(NameField field, const QList<Track>& tracks, const QString& newName, bool individualAlbums = false);
+    // Replaces the overrides and saves them under "customNames".
+    void saveNames(const Names& names);
 
     // --- Listings -----------------------------------------------------------
     // The library sorted by `sort` and filtered by `query`.
