@@ -133,14 +133,6 @@ Track copy(
             QStringLiteral("You don’t have permission to save the file “%1” in the folder “%2”.")
                 .arg(track.url().fileName(), QFileInfo(folder).fileName()));
 
-    // A file imported again, or the twin of one imported before it, is not
-    // copied a second time: its copy is the track's. CD tracks are encoded
-    // afresh with the names chosen this time, so they always get a copy.
-    if (allowDuplicate && !discMetadata) {
-        if (const auto existing = fileWithSameContent(folder, track.path()))
-            return track.relocated(QUrl::fromLocalFile(*existing));
-    }
-
     const QString base = baseName(track, discMetadata);
     const QString extension = fileExtension(track.url().fileName());
     for (int n = 1;; ++n) {
@@ -156,6 +148,24 @@ Track copy(
         const Track copied = track.relocated(QUrl::fromLocalFile(candidate));
         writeSidecars(copied, discMetadata);
         return copied;
+    }
+}
+
+std::optional<Track> existingCopy(const Track& track, const QUrl& root)
+{
+    if (!root.isLocalFile())
+        return std::nullopt;
+    const QString folder = destinationFolder(track, root, resolvedPathComponents(root.toLocalFile()));
+    const QString base = baseName(track, std::nullopt);
+    const QString extension = fileExtension(track.url().fileName());
+    SameContent sameAsTrack(track.path());
+    // The names a copy would try, up to the first free one.
+    for (int n = 1;; ++n) {
+        const QString candidate = folder + QLatin1Char('/') + candidateName(base, n, extension);
+        if (!QFileInfo::exists(candidate))
+            return std::nullopt;
+        if (sameAsTrack.matches(candidate))
+            return track.relocated(QUrl::fromLocalFile(candidate));
     }
 }
 

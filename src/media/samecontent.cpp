@@ -1,9 +1,6 @@
 #include "media/samecontent.h"
 
-#include "model/track.h"
-
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,25 +29,20 @@ std::optional<QByteArray> fileDigest(const QString& path)
 
 } // namespace
 
-std::optional<QString> fileWithSameContent(const QString& folder, const QString& source)
+SameContent::SameContent(QString source)
+    : m_source(std::move(source))
+    , m_size(QFileInfo(m_source).size())
 {
-    const QFileInfo sourceInfo(source);
-    const QString extension = fileExtension(sourceInfo.fileName());
-    std::optional<QByteArray> sourceDigest;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.size() != sourceInfo.size()
-            || fileExtension(entry.fileName()).compare(extension, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!sourceDigest) {
-            sourceDigest = fileDigest(source);
-            if (!sourceDigest)
-                return std::nullopt;
-        }
-        if (fileDigest(entry.filePath()) == sourceDigest)
-            return entry.filePath();
-    }
-    return std::nullopt;
+}
+
+bool SameContent::matches(const QString& candidate)
+{
+    const QFileInfo info(candidate);
+    if (!info.isFile() || info.size() != m_size)
+        return false;
+    if (!m_digest)
+        m_digest = fileDigest(m_source);
+    return *m_digest && fileDigest(candidate) == **m_digest;
 }
 
 } // namespace lyrio

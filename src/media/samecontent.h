@@ -1,17 +1,27 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
 
 namespace lyrio {
 
-// A file in `folder` (not hidden, with the source's extension in any case)
-// whose bytes are the source's: the same size and the same SHA-256. The
-// source's bytes are read at most once, and only when a file of its size is
-// there; so are those of each file of that size. None when there is no such
-// file or a file cannot be read. The source itself counts when it lies in
-// the folder. Any thread.
-[[nodiscard]] std::optional<QString> fileWithSameContent(const QString& folder, const QString& source);
+// Tells which files hold the same bytes as one source file: the same size
+// and the same SHA-256. The source's bytes are read once, at the first
+// candidate of its size; a candidate's bytes only when its size matches.
+// A file that cannot be read matches nothing. Any thread; one instance per
+// thread.
+class SameContent {
+public:
+    explicit SameContent(QString source);
+
+    [[nodiscard]] bool matches(const QString& candidate);
+
+private:
+    QString m_source;
+    qint64 m_size;
+    std::optional<std::optional<QByteArray>> m_digest; // outer: not computed yet
+};
 
 } // namespace lyrio
