@@ -115,8 +115,8 @@ void updateTrackOrder(std::vector<int>& order, const TrackIndex& index, TrackSor
                       const std::vector<int>* newPosition, std::vector<int> added);
 
 // Positions among `candidates` whose track matches the query, in the order
-// of `candidates`. `candidates` covering the whole index is the fast case:
-// one scan of the corpus.
+// of `candidates`. Many candidates are the fast case: one scan of the
+// corpus per needle of the query.
 [[nodiscard]] std::vector<int> filterTrackIndex(const TrackIndex& index, const std::vector<int>& candidates,
                                                 const SearchQuery& query);
 

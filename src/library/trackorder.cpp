@@ -158,29 +158,21 @@ std::vector<int> filterTrackIndex(const TrackIndex& index, const std::vector<int
     };
     if (std::any_of(needles.cbegin(), needles.cend(), crossesTexts))
         return matches;
-    const auto containsAll = [&needles](QStringView text, qsizetype skipped) {
-        for (qsizetype n = 0; n < needles.size(); ++n) {
-            if (n != skipped && !text.contains(needles.at(n)))
-                return false;
-        }
-        return true;
-    };
-    if (int(candidates.size()) < index.size()) {
-        for (int i : candidates) {
-            if (containsAll(index.corpus().text(i), -1))
-                matches.push_back(i);
-        }
-        return matches;
+    // Few candidates (typing on narrows the last result) are looked at one
+    // by one; many are marked by one scan of the whole corpus per needle,
+    // the longest (likely the rarest) first, until few are left.
+    const auto fewOf = [&index](qsizetype count) { return count * 8 < index.size(); };
+    QStringList left = needles;
+    std::stable_sort(left.begin(), left.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::vector<int> pool = candidates;
+    while (!left.isEmpty() && !fewOf(qsizetype(pool.size()))) {
+        std::vector<char> matched(index.size(), 0);
+        index.corpus().markMatches(left.takeFirst(), matched);
+        std::erase_if(pool, [&matched](int i) { return !matched[i]; });
     }
-    // One scan of the whole corpus for the longest needle, likely the
-    // rarest; the others are looked for only in the texts it found.
-    const auto longest = std::max_element(needles.cbegin(), needles.cend(),
-                                          [](const QString& a, const QString& b) { return a.size() < b.size(); });
-    std::vector<char> matched(index.size(), 0);
-    index.corpus().markMatches(*longest, matched);
-    const qsizetype scanned = longest - needles.cbegin();
-    for (int i : candidates) {
-        if (matched[i] && (needles.size() == 1 || containsAll(index.corpus().text(i), scanned)))
+    for (int i : pool) {
+        const QStringView text = index.corpus().text(i);
+        if (std::all_of(left.cbegin(), left.cend(), [text](const QString& needle) { return text.contains(needle); }))
             matches.push_back(i);
     }
     return matches;
