@@ -3,6 +3,7 @@
 #include "import/choosefiles.h"
 #include "import/trackcache.h"
 #include "media/mediastore.h"
+#include "online/formeralbumcarry.h"
 #include "platform/decodingfileplayer.h"
 #include "platform/standardfolders.h"
 #include "ui/sheets/discimportsheet.h"
@@ -114,6 +115,19 @@ void LyrioApp::restoreOnce()
         return;
     m_restored = true;
     m_player.restore();
+    // Album names and artwork stored before albums were grouped by album
+    // artist follow the albums once every saved track is back.
+    if (!m_player.importing()) {
+        carryOverFormerAlbums(m_player, m_artwork);
+        return;
+    }
+    auto* restored = new QObject(m_window.get());
+    QObject::connect(&m_player, &Player::importingChanged, restored, [this, restored] {
+        if (m_player.importing())
+            return;
+        carryOverFormerAlbums(m_player, m_artwork);
+        restored->deleteLater();
+    });
 }
 
 } // namespace lyrio

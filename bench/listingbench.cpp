@@ -133,6 +133,29 @@ void BM_QueryKeystroke(benchmark::State& state)
     }
 }
 
+// A fresh query of state.range(0) words each time, none extending the one
+// before: the whole library is searched for every word.
+void BM_QueryWords(benchmark::State& state)
+{
+    Player& player = fixture().player;
+    player.setSort(TrackSort::title);
+    static_cast<void>(player.tracks());
+    const QList<QStringList> words{
+        {QStringLiteral("drea"), QStringLiteral("night"), QStringLiteral("cafe"), QStringLiteral("road")},
+        {QStringLiteral("blue"), QStringLiteral("song"), QStringLiteral("rain"), QStringLiteral("fire")},
+        {QStringLiteral("stras"), QStringLiteral("lodz"), QStringLiteral("deja"), QStringLiteral("track")},
+        {QStringLiteral("senor"), QStringLiteral("aero"), QStringLiteral("dream"), QStringLiteral("vu")},
+    };
+    QStringList queries;
+    for (const QStringList& set : words)
+        queries.append(set.mid(0, state.range(0)).join(QLatin1Char(' ')));
+    int i = 0;
+    for (auto _ : state) {
+        player.setQuery(queries.at(i++ % queries.size()));
+        benchmark::DoNotOptimize(player.tracks().size());
+    }
+}
+
 void BM_QueryTypingOn(benchmark::State& state)
 {
     Player& player = fixture().player;
@@ -303,6 +326,7 @@ BENCHMARK(BM_IndexBuildAndSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortKeyChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSortOfPrecomputedKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueryKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryWords)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(2)->Arg(4);
 BENCHMARK(BM_QueryTypingOn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlbumSortChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisibleListingsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();

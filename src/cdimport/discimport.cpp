@@ -225,6 +225,7 @@ void DiscImport::chooseDisc()
         Q_EMIT discChanged();
     }
     m_rows = std::move(choice.rows);
+    m_discNumber.reset();
     Q_EMIT rowsChanged();
     setDiscName(choice.discName);
     setReleaseID(std::nullopt);
@@ -290,6 +291,7 @@ void DiscImport::apply(const CatalogRelease& release)
         return;
     for (qsizetype k = 0; k < m_rows.size(); ++k)
         m_rows[k].title = tracks->at(k).title;
+    m_discNumber = discOfTrackList(release, m_rows.size());
     Q_EMIT rowsChanged();
     setReleaseID(release.id);
     setStatus(QStringLiteral("Track names loaded from MusicBrainz."));
@@ -303,7 +305,7 @@ void DiscImport::submit()
         submitDisc();
         return;
     }
-    const DiscSubmission submission = discSubmission(m_rows, m_artist, effectiveAlbum());
+    const DiscSubmission submission = discSubmission(m_rows, m_artist, effectiveAlbum(), m_discNumber);
     m_player.add(submission.urls, false, false, submission.disc, m_encoding);
     if (m_fetchCover && !m_artist.trimmed().isEmpty() && !effectiveAlbum().isEmpty()
         && !m_artwork.custom(ArtworkLibrary::Target::album(submission.album)))

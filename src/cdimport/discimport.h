@@ -178,6 +178,7 @@ private:
     bool m_lookingUp = false;
     bool m_fetchCover = true;
     std::optional<QString> m_releaseID;
+    std::optional<int> m_discNumber; // of the applied release, when it has several discs
     QList<CatalogRelease> m_mediumChoices;
     CDEncoding m_encoding = CDEncoding::aiff;
     std::optional<OpenedDisc> m_disc;

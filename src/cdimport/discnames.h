@@ -22,6 +22,11 @@ namespace lyrio {
 [[nodiscard]] std::optional<QList<CatalogRecording>> trackListOfLength(const CatalogRelease& release,
                                                                        qsizetype count);
 
+// The disc number of that track list: its medium's place among the
+// release's media, from 1; none when the release has fewer than two media or
+// no such list.
+[[nodiscard]] std::optional<int> discOfTrackList(const CatalogRelease& release, qsizetype count);
+
 // A release's item in the "Matching Releases" menu: its title, " · " and the
 // first 8 characters of its identifier.
 [[nodiscard]] QString releaseChoiceLabel(const CatalogRelease& release);
@@ -35,8 +40,8 @@ struct DiscSubmission {
 
 // The submission of the included rows: artist = `artist` trimmed, or
 // "Unknown Artist"; album = `effectiveAlbum`, or "Audio CD"; each title
-// trimmed, or "Track " + number.
+// trimmed, or "Track " + number; every track on `disc` when given.
 [[nodiscard]] DiscSubmission discSubmission(const QList<DiscRow>& rows, const QString& artist,
-                                            const QString& effectiveAlbum);
+                                            const QString& effectiveAlbum, std::optional<int> disc = std::nullopt);
 
 } // namespace lyrio

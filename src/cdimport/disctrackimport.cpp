@@ -68,7 +68,8 @@ ChunkEntry importDiscTrack(const QUrl& source, const CDTrackMetadata& metadata, 
         const auto duration = encodedDuration(encoded.toLocalFile());
         if (!duration)
             throw PlaybackError(PlaybackError::invalidAudio);
-        const Track track(encoded, metadata.title, metadata.artist, metadata.album, *duration, nullptr);
+        const Track track(encoded, metadata.title, metadata.artist, metadata.album, *duration, nullptr,
+                          metadata.albumFacts());
         return ChunkEntry{MediaStore::copy(track, root, true, metadata), std::nullopt};
     } catch (const FileError& error) {
         return failure(error.description());

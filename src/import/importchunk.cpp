@@ -65,6 +65,12 @@ struct ChunkWork {
         for (ChunkEntry& entry : entries) {
             if (!entry.track)
                 continue;
+            // A file imported before, or the twin of one, is not copied
+            // again: its managed copy is the track.
+            if (auto existing = MediaStore::existingCopy(*entry.track, root)) {
+                entry.track = std::move(*existing);
+                continue;
+            }
             try {
                 entry.track = MediaStore::copy(*entry.track, root, true, std::nullopt);
             } catch (const FileError& error) {

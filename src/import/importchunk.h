@@ -27,7 +27,9 @@ struct ChunkEntry {
 
 // Reads the files' tags on the utility pool with at most four reads in
 // flight, then, when `copy` is set, copies each readable file into the
-// managed folder `root`, one after another, on the thread of the last read.
+// managed folder `root`, one after another, on the thread of the last read;
+// a file whose bytes are in its managed folder already is not copied, its
+// track is relocated to that file.
 // `copy` is also the readers' inferAlbum. The entries follow the order of
 // `urls`, whatever order the reads finish in. Never fails as a whole.
 // Awaited on the main thread; touches no shared state.

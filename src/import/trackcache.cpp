@@ -19,11 +19,13 @@ namespace {
 
 // Changed whenever the layout below or what a read gives for the same files
 // changes: a cache of another version is ignored, never converted.
-constexpr quint32 formatVersion = 1;
+constexpr quint32 formatVersion = 2;
 constexpr char magic[8] = {'L', 'y', 'r', 'i', 'o', 'T', 'C', '\n'};
 constexpr int digestBytes = 32;
 constexpr qsizetype headerBytes = sizeof(magic) + 4 + 4 + 8 + digestBytes;
 constexpr quint32 noArtwork = std::numeric_limits<quint32>::max();
+constexpr quint32 noText = std::numeric_limits<quint32>::max();
+constexpr quint32 compilationFlag = 1;
 
 // Appends fixed-size little-endian numbers and texts to a byte array.
 class Writer {
@@ -166,7 +168,40 @@ QString folderOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-constexpr qsizetype entryBytes = 6 * 4 + 8 + 2 * (4 + 5 * 8);
+// Five texts, the album artist, the artwork, the duration, disc, number and
+// year (0 when unknown), the flags, and two stamps.
+constexpr qsizetype entryBytes = 7 * 4 + 8 + 4 * 4 + 2 * (4 + 5 * 8);
+
+void writeAlbumFacts(Writer& entries, const AlbumFacts& facts)
+{
+    entries.number(facts.disc.value_or(0));
+    entries.number(facts.number.value_or(0));
+    entries.number(facts.year.value_or(0));
+    entries.number(facts.compilation ? compilationFlag : quint32(0));
+}
+
+// None when a number is negative or a flag unknown: not a file we wrote.
+std::optional<AlbumFacts> readAlbumFacts(Reader& reader, quint32 albumArtist, const QList<QString>& texts)
+{
+    AlbumFacts facts;
+    if (albumArtist != noText) {
+        if (albumArtist >= quint32(texts.size()))
+            return std::nullopt;
+        facts.albumArtist = texts.at(albumArtist);
+    }
+    const auto known = [](qint32 value) { return value > 0 ? std::optional<int>(value) : std::nullopt; };
+    const auto disc = reader.number<qint32>();
+    const auto number = reader.number<qint32>();
+    const auto year = reader.number<qint32>();
+    const auto flags = reader.number<quint32>();
+    if (disc < 0 || number < 0 || year < 0 || (flags & ~compilationFlag) != 0)
+        return std::nullopt;
+    facts.disc = known(disc);
+    facts.number = known(number);
+    facts.year = known(year);
+    facts.compilation = flags & compilationFlag;
+    return facts;
+}
 constexpr qsizetype artworkBytes = digestBytes + 8;
 
 // The covers [first, last) of the artwork table. Artwork whose cache file is
@@ -201,10 +236,12 @@ std::optional<QList<CachedTrack>> decodeEntries(QByteArrayView entries, quint32 
             if (index >= quint32(texts.size()))
                 return std::nullopt;
         }
+        const auto albumArtist = reader.number<quint32>();
         const auto artwork = reader.number<quint32>();
         const auto duration = reader.number<double>();
+        std::optional<AlbumFacts> facts = readAlbumFacts(reader, albumArtist, texts);
         TrackStamp stamp{reader.identity(), reader.identity()};
-        if (reader.bad() || !std::isfinite(duration) || duration <= 0
+        if (reader.bad() || !facts || !std::isfinite(duration) || duration <= 0
             || (artwork != noArtwork && artwork >= quint32(artworks.size())))
             return std::nullopt;
         if (artwork != noArtwork && !artworks.at(artwork))
@@ -214,7 +251,8 @@ std::optional<QList<CachedTrack>> decodeEntries(QByteArrayView entries, quint32 
             folder = texts.at(folderIndex) + QLatin1Char('/');
         }
         tracks.append(CachedTrack{Track::atPath(folder + texts.at(indices[1]), texts.at(indices[2]), texts.at(indices[3]),
-                                      texts.at(indices[4]), duration, artwork == noArtwork ? nullptr : artworks.at(artwork)),
+                                      texts.at(indices[4]), duration, artwork == noArtwork ? nullptr : artworks.at(artwork),
+                                      std::move(*facts)),
             stamp});
     }
     return tracks;
@@ -263,8 +301,11 @@ QByteArray encodeTrackCache(const QList<CachedTrack>& tracks, const TrackCacheSc
         entries.number(texts.of(track.title()));
         entries.number(texts.of(track.artist()));
         entries.number(texts.of(track.album()));
+        const std::optional<QString>& albumArtist = track.facts().albumArtist;
+        entries.number(albumArtist ? texts.of(*albumArtist) : noText);
         entries.number(artwork);
         entries.number(track.duration());
+        writeAlbumFacts(entries, track.facts());
         entries.identity(cached.stamp.file);
         entries.identity(cached.stamp.folder);
         ++count;

@@ -44,7 +44,11 @@ class Track;
 [[nodiscard]] QString displayName(const Names& names, NameField field, const Track& track);
 // An album's display name before per-track overrides.
 [[nodiscard]] QString albumDisplayName(const Names& names, const AlbumID& id);
-// The album identity a track is displayed and grouped under.
+// The artist of the album a track is displayed in: the user's artist for
+// the track when they renamed it, else its album artist by the tags.
+[[nodiscard]] QString displayAlbumArtist(const Names& names, const Track& track);
+// The album identity a track is displayed and grouped under: its display
+// album artist and its display album.
 [[nodiscard]] AlbumID displayAlbumID(const Names& names, const Track& track);
 
 // The overrides after renaming a field of the given tracks; absent when the

@@ -1,5 +1,6 @@
 #include "library/player.h"
 
+#include "model/albumorder.h"
 #include "model/textorder.h"
 #include "platform/sidebyside.h"
 
@@ -282,9 +283,13 @@ void Player::rename(NameField field, const QList<Track>& tracks, const QString& 
         return;
     const auto names = renamedTargets(
         m_names, field, field == NameField::album && !individualAlbums ? withWholeAlbums(tracks) : tracks, newName);
-    if (!names)
-        return;
-    setNames(*names);
+    if (names)
+        saveNames(*names);
+}
+
+void Player::saveNames(const Names& names)
+{
+    setNames(names);
     SettingsStore::standard().setData(customNamesKey, m_names.toJson());
 }
 
@@ -380,7 +385,7 @@ void Player::afterIndexChange(const std::vector<int>& touchedAlbums)
     }
     // The last filter's matches are positions of the index as it was.
     m_lastMatches.clear();
-    m_lastFoldedQuery.clear();
+    m_lastQuery.reset();
     clearVisibleCaches();
 }
 
@@ -393,19 +398,18 @@ const TrackList& Player::tracks()
         m_sortedIndex = sortTrackIndex(index, m_sort);
         m_albumTracks.clear();
         m_lastMatches.clear();
-        m_lastFoldedQuery.clear();
+        m_lastQuery.reset();
     }
     std::vector<int> visible;
     if (m_query.isEmpty()) {
         visible = *m_sortedIndex;
     } else {
-        const QString folded = foldQuery(m_query);
-        // Matches of a longer query are a subset of those of any query it
-        // contains: typing on narrows the previous result instead of
-        // searching the whole library again.
-        const bool narrows = !m_lastFoldedQuery.isEmpty() && folded.contains(m_lastFoldedQuery);
-        visible = filterTrackIndex(index, narrows ? m_lastMatches : *m_sortedIndex, folded);
-        m_lastFoldedQuery = folded;
+        SearchQuery query(m_query);
+        // Typing on mostly narrows the previous result: then only its
+        // matches are searched again, not the whole library.
+        const bool narrows = m_lastQuery && query.narrows(*m_lastQuery);
+        visible = filterTrackIndex(index, narrows ? m_lastMatches : *m_sortedIndex, query);
+        m_lastQuery = std::move(query);
         m_lastMatches = visible;
     }
     m_visibleIndices = QList<int>(visible.begin(), visible.end());
@@ -444,6 +448,10 @@ QList<Album> Player::unfilteredAlbums()
         const int group = index.groupAt(position);
         if (missing[group])
             m_albumTracks[group]->append(index.at(position).track);
+    }
+    for (size_t group = 0; anyMissing && group < missing.size(); ++group) {
+        if (missing[group])
+            putInAlbumOrder(*m_albumTracks[group]);
     }
     QList<Album> albums;
     albums.reserve(qsizetype(m_albumOrder->size()));

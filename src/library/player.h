@@ -165,14 +165,20 @@ public:
     // --- Display names ------------------------------------------------------
     [[nodiscard]] QString name(NameField field, const Track& track) const;
     [[nodiscard]] QString albumName(const AlbumID& id) const;
+    // The album identity a track is displayed and grouped under; its artist
+    // is the album's artist (displayAlbumArtist of names.h), not the track's.
     [[nodiscard]] AlbumID displayAlbumID(const Track& track) const;
     void rename(NameField field, const Track& track, const QString& newName);
     void rename(NameField field, const QList<Track>& tracks, const QString& newName, bool individualAlbums = false);
+    // Replaces the overrides and saves them under "customNames".
+    void saveNames(const Names& names);
 
     // --- Listings -----------------------------------------------------------
     // The library sorted by `sort` and filtered by `query`.
     [[nodiscard]] const TrackList& tracks();
-    // `tracks` grouped by displayed album, sorted by `albumSort`.
+    // `tracks` grouped by displayed album, sorted by `albumSort`; each
+    // album's tracks in the album's own order (model/albumorder.h), those
+    // without numbers in the order of `tracks`.
     [[nodiscard]] const QList<Album>& albums();
     // The text a track sorts by under the current `sort`.
     [[nodiscard]] QString sortKey(const Track& track) const;
@@ -252,13 +258,13 @@ private:
     std::optional<TrackList> m_visibleTracks;
     std::optional<QList<Album>> m_visibleAlbums;
     std::optional<std::vector<int>> m_albumOrder; // album groups by albumSort
-    // By album group: its tracks in track order, as the last unfiltered album
+    // By album group: its tracks in album order, as the last unfiltered album
     // listing held them, kept until a change touches the group. Rebuilding
     // 10,000 albums costs a reference per album, not one per track.
     std::vector<std::optional<QList<Track>>> m_albumTracks;
     QList<int> m_visibleIndices; // library positions of m_visibleTracks
-    // The last filter, so a query that extends it only searches its matches.
-    QString m_lastFoldedQuery;
+    // The last filter, so a query that narrows it only searches its matches.
+    std::optional<SearchQuery> m_lastQuery;
     std::vector<int> m_lastMatches;
 };
 

@@ -29,9 +29,14 @@ QString albumDisplayName(const Names& names, const AlbumID& id)
     return names.albums.value(id, id.name());
 }
 
+QString displayAlbumArtist(const Names& names, const Track& track)
+{
+    return names.artists.value(track.path(), track.albumArtist());
+}
+
 AlbumID displayAlbumID(const Names& names, const Track& track)
 {
-    return AlbumID(displayName(names, NameField::artist, track), displayName(names, NameField::album, track));
+    return AlbumID(displayAlbumArtist(names, track), displayName(names, NameField::album, track));
 }
 
 namespace {

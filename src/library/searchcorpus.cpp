@@ -7,6 +7,24 @@ namespace lyrio {
 namespace {
 // Below this, dropped text is not worth a rewrite.
 constexpr qsizetype minimumWaste = 64 * 1024;
+
+// Where the needle next occurs, from `from` on; -1 when nowhere. Qt finds a
+// single character with vector instructions but a short word with a rolling
+// hash over every position, several times slower over a whole library: the
+// word is found at the places its first character is.
+qsizetype findFrom(QStringView text, QStringView needle, qsizetype from)
+{
+    if (needle.size() < 2)
+        return text.indexOf(needle, from);
+    const QChar first = needle.front();
+    const QStringView rest = needle.sliced(1);
+    while ((from = text.indexOf(first, from)) >= 0) {
+        if (text.size() - from >= needle.size() && text.sliced(from + 1, rest.size()) == rest)
+            return from;
+        ++from;
+    }
+    return -1;
+}
 } // namespace
 
 void SearchCorpus::add(int position, const QString& text)
@@ -60,15 +78,19 @@ QStringView SearchCorpus::text(int position) const
 void SearchCorpus::markMatches(QStringView foldedQuery, std::vector<char>& matched) const
 {
     const QStringView corpus(m_text);
-    const auto startsAfter = [](qsizetype offset, const Segment& segment) { return offset < segment.start; };
     qsizetype from = 0;
-    // After a hit, go on at the next text.
-    while ((from = corpus.indexOf(foldedQuery, from)) >= 0) {
-        const auto next = std::upper_bound(m_segments.begin(), m_segments.end(), from, startsAfter);
-        const int position = std::prev(next)->position;
-        if (position >= 0)
-            matched[position] = 1;
-        if (next == m_segments.end())
+    auto segment = m_segments.cbegin();
+    // After a hit, go on at the next text. Hits come in text order, so the
+    // text that holds one is found by walking on from the last: one pass
+    // over the segments in all, where a search per hit costs a frequent word
+    // more than the scan.
+    while ((from = findFrom(corpus, foldedQuery, from)) >= 0) {
+        auto next = std::next(segment);
+        while (next != m_segments.cend() && next->start <= from)
+            segment = next++;
+        if (segment->position >= 0)
+            matched[segment->position] = 1;
+        if (next == m_segments.cend())
             break;
         from = next->start;
     }

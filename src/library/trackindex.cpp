@@ -45,21 +45,29 @@ Entry indexedTrack(const Track& track, const Names& names, const QCollator& coll
     QString title = displayName(names, NameField::title, track);
     QString artist = displayName(names, NameField::artist, track);
     QString album = displayName(names, NameField::album, track);
+    QString albumArtist = displayAlbumArtist(names, track);
     const RepeatedTexts::Forms artistForms = texts.of(artist);
     const RepeatedTexts::Forms albumForms = texts.of(album);
+    const RepeatedTexts::Forms albumArtistForms = albumArtist == artist ? artistForms : texts.of(albumArtist);
     QString searchText = foldForSearch(title) + searchFieldSeparator + artistForms.folded + searchFieldSeparator
-                         + albumForms.folded + searchTrackSeparator;
-    AlbumID displayAlbum(artist, album);
+                         + albumForms.folded;
+    // The album artist is searched too, where it says more than the artist.
+    if (albumArtistForms.folded != artistForms.folded)
+        searchText += searchFieldSeparator + albumArtistForms.folded;
+    searchText += searchTrackSeparator;
+    AlbumID displayAlbum(albumArtist, album);
     QCollatorSortKey titleKey = collator.sortKey(title);
     return Entry{IndexedTrack{track,
                      track.path(),
                      std::move(title),
                      std::move(artist),
                      std::move(album),
+                     std::move(albumArtist),
                      std::move(displayAlbum),
                      std::move(titleKey),
                      artistForms.key,
-                     albumForms.key},
+                     albumForms.key,
+                     albumArtistForms.key},
         std::move(searchText), qHash(track.path())};
 }
 

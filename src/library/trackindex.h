@@ -2,6 +2,7 @@
 
 #include "library/names.h"
 #include "library/searchcorpus.h"
+#include "library/searchquery.h"
 #include "model/album.h"
 #include "model/sortkeys.h"
 #include "model/track.h"
@@ -24,10 +25,12 @@ struct IndexedTrack {
     QString title;
     QString artist;
     QString album;
-    AlbumID displayAlbum;
+    QString albumArtist; // of the displayed album
+    AlbumID displayAlbum; // albumArtist and album
     QCollatorSortKey titleKey;
     QCollatorSortKey artistKey;
     QCollatorSortKey albumKey;
+    QCollatorSortKey albumArtistKey;
 };
 
 // The library's tracks in library order, ready for sorting, searching and
@@ -111,14 +114,11 @@ private:
 void updateTrackOrder(std::vector<int>& order, const TrackIndex& index, TrackSort sort,
                       const std::vector<int>* newPosition, std::vector<int> added);
 
-// The folded form of a query as the search expects it.
-[[nodiscard]] QString foldQuery(const QString& query);
-
-// Positions among `candidates` whose track matches the folded query, in
-// the order of `candidates`. `candidates` covering the whole index is the
-// fast case: one scan of the corpus.
+// Positions among `candidates` whose track matches the query, in the order
+// of `candidates`. Many candidates are the fast case: one scan of the
+// corpus per needle of the query.
 [[nodiscard]] std::vector<int> filterTrackIndex(const TrackIndex& index, const std::vector<int>& candidates,
-                                                const QString& foldedQuery);
+                                                const SearchQuery& query);
 
 // The non-empty album groups, sorted by the album order of the given key.
 [[nodiscard]] std::vector<int> sortAlbumGroups(const TrackIndex& index, AlbumSort sort);
@@ -127,8 +127,9 @@ void updateTrackOrder(std::vector<int>& order, const TrackIndex& index, TrackSor
 void updateAlbumOrder(std::vector<int>& order, const TrackIndex& index, AlbumSort sort,
                       const std::vector<int>& touched);
 
-// The visible tracks grouped by displayed album, in the given album order;
-// albums without a visible track are left out.
+// The visible tracks grouped by displayed album, in the given album order,
+// each album's tracks in album order; albums without a visible track are
+// left out.
 [[nodiscard]] QList<Album> groupAlbums(const TrackIndex& index, const QList<int>& visible,
                                        const std::vector<int>& albumOrder);
 

@@ -2,6 +2,7 @@
 // order up to date after a small change without sorting it all again.
 #include "library/trackindex.h"
 
+#include "model/albumorder.h"
 #include "model/textorder.h"
 #include "platform/sidebyside.h"
 
@@ -42,16 +43,18 @@ bool tieLess(const IndexedTrack& a, const IndexedTrack& b)
     return a.path < b.path;
 }
 
+// Albums compare by their display identity: the album artist, not the
+// artist of the track that represents the album.
 bool albumLess(const IndexedTrack& a, const IndexedTrack& b, AlbumSort sort)
 {
     const auto field = [sort](const IndexedTrack& t) -> const QCollatorSortKey& {
-        return sort == AlbumSort::artist ? t.artistKey : t.albumKey;
+        return sort == AlbumSort::artist ? t.albumArtistKey : t.albumKey;
     };
     if (int c = field(a).compare(field(b)))
         return c < 0;
     if (int c = a.albumKey.compare(b.albumKey))
         return c < 0;
-    if (int c = a.artistKey.compare(b.artistKey))
+    if (int c = a.albumArtistKey.compare(b.albumArtistKey))
         return c < 0;
     // Names that differ only in their Unicode form are one name: then the
     // artists decide, so that distinct albums never tie.
@@ -59,7 +62,7 @@ bool albumLess(const IndexedTrack& a, const IndexedTrack& b, AlbumSort sort)
         return true;
     if (plainTextLess(b.album, a.album))
         return false;
-    return plainTextLess(a.artist, b.artist);
+    return plainTextLess(a.albumArtist, b.albumArtist);
 }
 
 // Merges the sorted `added` into the sorted `order`: a binary search per
@@ -141,30 +144,33 @@ void updateTrackOrder(std::vector<int>& order, const TrackIndex& index, TrackSor
     mergeSorted(order, added, less);
 }
 
-QString foldQuery(const QString& query)
-{
-    return foldForSearch(query);
-}
-
 std::vector<int> filterTrackIndex(const TrackIndex& index, const std::vector<int>& candidates,
-                                  const QString& foldedQuery)
+                                  const SearchQuery& query)
 {
-    if (foldedQuery.isEmpty()) // a query of combining marks only
+    if (query.isEmpty()) // a query of combining marks only
         return candidates;
     std::vector<int> matches;
-    if (foldedQuery.contains(searchFieldSeparator) || foldedQuery.contains(searchTrackSeparator))
+    const QStringList& needles = query.needles();
+    const auto crossesTexts = [](const QString& needle) {
+        return needle.contains(searchFieldSeparator) || needle.contains(searchTrackSeparator);
+    };
+    if (std::any_of(needles.cbegin(), needles.cend(), crossesTexts))
         return matches;
-    if (int(candidates.size()) < index.size()) {
-        for (int i : candidates) {
-            if (index.corpus().text(i).contains(foldedQuery))
-                matches.push_back(i);
-        }
-        return matches;
+    // Few candidates (typing on narrows the last result) are looked at one
+    // by one; many are marked by one scan of the whole corpus per needle,
+    // the longest (likely the rarest) first, until few are left.
+    const auto fewOf = [&index](qsizetype count) { return count * 8 < index.size(); };
+    QStringList left = needles;
+    std::stable_sort(left.begin(), left.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::vector<int> pool = candidates;
+    while (!left.isEmpty() && !fewOf(qsizetype(pool.size()))) {
+        std::vector<char> matched(index.size(), 0);
+        index.corpus().markMatches(left.takeFirst(), matched);
+        std::erase_if(pool, [&matched](int i) { return !matched[i]; });
     }
-    std::vector<char> matched(index.size(), 0);
-    index.corpus().markMatches(foldedQuery, matched);
-    for (int i : candidates) {
-        if (matched[i])
+    for (int i : pool) {
+        const QStringView text = index.corpus().text(i);
+        if (std::all_of(left.cbegin(), left.cend(), [text](const QString& needle) { return text.contains(needle); }))
             matches.push_back(i);
     }
     return matches;
@@ -216,8 +222,10 @@ QList<Album> groupAlbums(const TrackIndex& index, const QList<int>& visible, con
 
     QList<Album> albums;
     for (int g : albumOrder) {
-        if (!members[g].isEmpty())
+        if (!members[g].isEmpty()) {
+            putInAlbumOrder(members[g]);
             albums.append(Album{index.albumOf(g).displayAlbum, std::move(members[g])});
+        }
     }
     return albums;
 }

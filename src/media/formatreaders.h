@@ -10,7 +10,9 @@ namespace lyrio {
 
 // The tags of an MP3, M4A, WAV or AIFF file through TagLib: the format's
 // standard title, artist and album fields (the values of a multi-valued
-// ID3v2 frame joined with ", "), its first attached picture and the
+// ID3v2 frame joined with ", "), the album artist, disc and track numbers,
+// year and compilation flag of its generic properties (the first tag that
+// has each: ID3v2, then APE, then ID3v1), its first attached picture and the
 // duration of its audio. Nothing when TagLib does not take the file, when
 // an MP3 holds no frame a decoder takes, when an MP4's samples are not all
 // in the file, or when neither TagLib nor the player's decoder finds audio

@@ -1,6 +1,7 @@
 #include "media/mediastore.h"
 
 #include "media/paths.h"
+#include "media/samecontent.h"
 #include "platform/atomicwrite.h"
 #include "platform/filecopy.h"
 #include "platform/fileerror.h"
@@ -147,6 +148,24 @@ Track copy(
         const Track copied = track.relocated(QUrl::fromLocalFile(candidate));
         writeSidecars(copied, discMetadata);
         return copied;
+    }
+}
+
+std::optional<Track> existingCopy(const Track& track, const QUrl& root)
+{
+    if (!root.isLocalFile())
+        return std::nullopt;
+    const QString folder = destinationFolder(track, root, resolvedPathComponents(root.toLocalFile()));
+    const QString base = baseName(track, std::nullopt);
+    const QString extension = fileExtension(track.url().fileName());
+    SameContent sameAsTrack(track.path());
+    // The names a copy would try, up to the first free one.
+    for (int n = 1;; ++n) {
+        const QString candidate = folder + QLatin1Char('/') + candidateName(base, n, extension);
+        if (!QFileInfo::exists(candidate))
+            return std::nullopt;
+        if (sameAsTrack.matches(candidate))
+            return track.relocated(QUrl::fromLocalFile(candidate));
     }
 }
 

@@ -40,6 +40,14 @@ namespace MediaStore {
 [[nodiscard]] Track copy(
     const Track& track, const QUrl& root, bool allowDuplicate, const std::optional<CDTrackMetadata>& discMetadata);
 
+// The copy that copy() would have made, when one is there already: among
+// the names copy() would try ("Name.ext", "Name (2).ext", … up to the first
+// free one), a file with the same size and SHA-256 as the track's file (the
+// file itself when it lies there), and the track relocated to it. Reads the
+// track's bytes at most once, and only when a file of its size is there.
+// Not for CD tracks. Touches nothing.
+[[nodiscard]] std::optional<Track> existingCopy(const Track& track, const QUrl& root);
+
 // The text made into one safe path component: "/" and ":" become "∕",
 // surrounding white space goes, a leading "." gets a "_" before it, an empty
 // result is "Unknown", and a result over 200 UTF-8 bytes keeps its first 175

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/albumfacts.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +17,7 @@ struct TagFacts {
     std::optional<QString> artist;
     std::optional<QString> album;
     std::optional<QByteArray> art; // an image file's bytes, unchecked
+    AlbumFacts albumFacts;
 };
 
 // A tag text counts only when it is more than white space; it is kept as

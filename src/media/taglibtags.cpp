@@ -18,6 +18,7 @@
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
 
 namespace lyrio {
@@ -99,12 +100,81 @@ std::optional<QByteArray> firstPicture(const TagLib::MP4::Tag* tag)
     return bytes(covers.front().data());
 }
 
+// TagLib 1 has each format's properties() hide the base one, which only
+// knows the fields every format shares: the call goes to the format's own.
+TagLib::PropertyMap propertiesOf(const TagLib::Tag& tag)
+{
+    if (const auto* id3v2 = dynamic_cast<const TagLib::ID3v2::Tag*>(&tag))
+        return id3v2->properties();
+    if (const auto* mp4 = dynamic_cast<const TagLib::MP4::Tag*>(&tag))
+        return mp4->properties();
+    if (const auto* ape = dynamic_cast<const TagLib::APE::Tag*>(&tag))
+        return ape->properties();
+    if (const auto* info = dynamic_cast<const TagLib::RIFF::Info::Tag*>(&tag))
+        return info->properties();
+    if (const auto* id3v1 = dynamic_cast<const TagLib::ID3v1::Tag*>(&tag))
+        return id3v1->properties();
+    return tag.properties();
+}
+
+// The tags' properties in their generic names, which every format maps its
+// own fields to (ID3v2 TPE2, MP4 aART and RIFF INFO alike), first tag first.
+class Properties {
+public:
+    explicit Properties(std::initializer_list<const TagLib::Tag*> tags)
+    {
+        for (const TagLib::Tag* tag : tags) {
+            if (tag)
+                m_maps.push_back(propertiesOf(*tag));
+        }
+    }
+
+    // The values of the first tag that has the property with more than
+    // white space, joined as a multi-valued frame's are.
+    [[nodiscard]] std::optional<QString> first(const char* key) const
+    {
+        for (const TagLib::PropertyMap& map : m_maps) {
+            const auto found = map.find(key);
+            if (found == map.end())
+                continue;
+            QStringList values;
+            for (const TagLib::String& value : found->second) {
+                if (nonBlank(text(value)))
+                    values.append(text(value));
+            }
+            if (!values.isEmpty())
+                return values.join(QStringLiteral(", "));
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::vector<TagLib::PropertyMap> m_maps;
+};
+
+AlbumFacts albumFacts(std::initializer_list<const TagLib::Tag*> tags)
+{
+    const Properties properties(tags);
+    AlbumFacts facts;
+    facts.albumArtist = properties.first("ALBUMARTIST");
+    const auto number = [&properties](const char* key, std::optional<int> (*parse)(const QString&)) {
+        const std::optional<QString> value = properties.first(key);
+        return value ? parse(*value) : std::nullopt;
+    };
+    facts.disc = number("DISCNUMBER", leadingNumber);
+    facts.number = number("TRACKNUMBER", leadingNumber);
+    facts.year = number("DATE", leadingYear);
+    facts.compilation = flagIsSet(properties.first("COMPILATION").value_or(QString()));
+    return facts;
+}
+
 TagFacts textFacts(std::initializer_list<const TagLib::Tag*> tags)
 {
     TagFacts facts;
     facts.title = firstOf(tags, titleField);
     facts.artist = firstOf(tags, artistField);
     facts.album = firstOf(tags, albumField);
+    facts.albumFacts = albumFacts(tags);
     return facts;
 }
 

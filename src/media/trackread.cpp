@@ -80,6 +80,9 @@ std::optional<Track> Track::read(const QUrl& url, bool inferAlbum, const QUrl& m
             title = names->title;
             artist = names->artist;
             album = names->album;
+            const AlbumFacts numbers = names->albumFacts();
+            facts->albumFacts.number = numbers.number;
+            facts->albumFacts.disc = numbers.disc ? numbers.disc : facts->albumFacts.disc;
         }
     }
 
@@ -95,7 +98,8 @@ std::optional<Track> Track::read(const QUrl& url, bool inferAlbum, const QUrl& m
     if (!facts->art)
         facts->art = fallbackArt(url);
 
-    return Track(url, title, artist, album, facts->duration, facts->art ? trackArtwork(*facts->art) : nullptr);
+    return Track(url, title, artist, album, facts->duration, facts->art ? trackArtwork(*facts->art) : nullptr,
+                 std::move(facts->albumFacts));
 }
 
 } // namespace lyrio

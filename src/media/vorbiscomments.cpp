@@ -101,6 +101,16 @@ void applyVorbisComment(const QByteArray& comment, TagFacts& facts)
         facts.artist = text;
     } else if (key == QLatin1String("ALBUM")) {
         facts.album = text;
+    } else if (key == QLatin1String("ALBUMARTIST") || key == QLatin1String("ALBUM ARTIST")) {
+        facts.albumFacts.albumArtist = text;
+    } else if (key == QLatin1String("DISCNUMBER")) {
+        facts.albumFacts.disc = leadingNumber(text);
+    } else if (key == QLatin1String("TRACKNUMBER")) {
+        facts.albumFacts.number = leadingNumber(text);
+    } else if (key == QLatin1String("DATE")) {
+        facts.albumFacts.year = leadingYear(text);
+    } else if (key == QLatin1String("COMPILATION")) {
+        facts.albumFacts.compilation = flagIsSet(text);
     } else if (key == QLatin1String("METADATA_BLOCK_PICTURE")) {
         if (const auto block = strictBase64(value)) {
             if (auto picture = pictureFromBlock(*block))

@@ -9,7 +9,9 @@
 namespace lyrio {
 
 // Applies one Vorbis comment ("KEY=value", UTF-8) to the facts: TITLE,
-// ARTIST and ALBUM set their field to the value as written; a
+// ARTIST and ALBUM set their field to the value as written, ALBUMARTIST (or
+// "ALBUM ARTIST") the album artist; DISCNUMBER, TRACKNUMBER, DATE and
+// COMPILATION the numbers, year and flag they start with; a
 // METADATA_BLOCK_PICTURE (Base64 of a FLAC picture block) or COVERART
 // (Base64 of the image) sets the art. The key is the first non-empty run
 // before a "=", matched without case; the value is everything after that

@@ -7,14 +7,41 @@
 
 namespace lyrio {
 
+namespace {
+
+// A JSON integer: fractions and values outside int are not.
+std::optional<int> integer(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double n = value.toDouble();
+    if (n != std::floor(n) || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(n);
+}
+
+} // namespace
+
+AlbumFacts CDTrackMetadata::albumFacts() const
+{
+    AlbumFacts facts;
+    if (number > 0)
+        facts.number = number;
+    if (disc && *disc > 0)
+        facts.disc = disc;
+    return facts;
+}
+
 QByteArray CDTrackMetadata::toJson() const
 {
-    const QJsonObject object{
+    QJsonObject object{
         {QStringLiteral("number"), number},
         {QStringLiteral("title"), title},
         {QStringLiteral("artist"), artist},
         {QStringLiteral("album"), album},
     };
+    if (disc)
+        object.insert(QStringLiteral("disc"), *disc);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -29,13 +56,16 @@ std::optional<CDTrackMetadata> CDTrackMetadata::fromJson(const QByteArray& json)
     const QJsonValue title = object.value(QLatin1String("title"));
     const QJsonValue artist = object.value(QLatin1String("artist"));
     const QJsonValue album = object.value(QLatin1String("album"));
-    if (!number.isDouble() || !title.isString() || !artist.isString() || !album.isString())
+    const std::optional<int> n = integer(number);
+    if (!n || !title.isString() || !artist.isString() || !album.isString())
         return std::nullopt;
-    // A JSON integer: reject fractions and values outside int.
-    const double n = number.toDouble();
-    if (n != std::floor(n) || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return CDTrackMetadata{static_cast<int>(n), title.toString(), artist.toString(), album.toString()};
+    std::optional<int> disc;
+    if (object.contains(QLatin1String("disc"))) {
+        disc = integer(object.value(QLatin1String("disc")));
+        if (!disc)
+            return std::nullopt;
+    }
+    return CDTrackMetadata{*n, title.toString(), artist.toString(), album.toString(), disc};
 }
 
 } // namespace lyrio

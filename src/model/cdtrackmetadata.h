@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/albumfacts.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,10 +16,16 @@ struct CDTrackMetadata {
     QString title;
     QString artist;
     QString album;
+    // The disc of the release, only when the release has several.
+    std::optional<int> disc = std::nullopt;
 
-    // Compact JSON with all four members.
+    // The track and disc numbers as facts of the track.
+    [[nodiscard]] AlbumFacts albumFacts() const;
+
+    // Compact JSON with the four members, and "disc" when known.
     [[nodiscard]] QByteArray toJson() const;
-    // Requires all four members with their types; any order.
+    // Requires the four members with their types; "disc", when present, must
+    // be an integer too. Any order.
     [[nodiscard]] static std::optional<CDTrackMetadata> fromJson(const QByteArray& json);
 
     friend bool operator==(const CDTrackMetadata&, const CDTrackMetadata&) = default;

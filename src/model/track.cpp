@@ -2,16 +2,26 @@
 
 namespace lyrio {
 
-Track::Track(QUrl url, QString title, QString artist, QString album, double duration, ArtworkRef art)
+Track::Track(QUrl url, QString title, QString artist, QString album, double duration, ArtworkRef art,
+             AlbumFacts facts)
     : d(std::make_shared<const Data>(Data{url, url.toLocalFile(), std::move(title), std::move(artist),
-                                          std::move(album), duration, std::move(art)}))
+                                          std::move(album), duration, std::move(art), std::move(facts)}))
 {
 }
 
-Track Track::atPath(const QString& path, QString title, QString artist, QString album, double duration, ArtworkRef art)
+Track Track::atPath(const QString& path, QString title, QString artist, QString album, double duration, ArtworkRef art,
+                    AlbumFacts facts)
 {
-    return Track(std::make_shared<const Data>(
-        Data{QUrl::fromLocalFile(path), path, std::move(title), std::move(artist), std::move(album), duration, std::move(art)}));
+    return Track(std::make_shared<const Data>(Data{QUrl::fromLocalFile(path), path, std::move(title),
+                                                   std::move(artist), std::move(album), duration, std::move(art),
+                                                   std::move(facts)}));
+}
+
+const QString& Track::albumArtist() const
+{
+    if (d->facts.albumArtist)
+        return *d->facts.albumArtist;
+    return d->facts.compilation ? variousArtists : d->artist;
 }
 
 QString fileExtension(const QString& fileName)
@@ -36,7 +46,7 @@ bool Track::isVorbis() const
 
 Track Track::relocated(const QUrl& url) const
 {
-    return Track(url, d->title, d->artist, d->album, d->duration, d->art);
+    return Track(url, d->title, d->artist, d->album, d->duration, d->art, d->facts);
 }
 
 const QSet<QString>& Track::extensions()

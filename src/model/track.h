@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/albumfacts.h"
 #include "model/albumid.h"
 #include "model/artwork.h"
 
@@ -19,11 +20,12 @@ inline const QString unknownAlbum = QStringLiteral("Unknown Album");
 // value; its identity is its file URL.
 class Track {
 public:
-    Track(QUrl url, QString title, QString artist, QString album, double duration, ArtworkRef art);
+    Track(QUrl url, QString title, QString artist, QString album, double duration, ArtworkRef art,
+          AlbumFacts facts = {});
     // The same for a local file's path as a track's path() gave it, without
     // working the path out of the URL again.
-    [[nodiscard]] static Track atPath(
-        const QString& path, QString title, QString artist, QString album, double duration, ArtworkRef art);
+    [[nodiscard]] static Track atPath(const QString& path, QString title, QString artist, QString album,
+                                      double duration, ArtworkRef art, AlbumFacts facts = {});
 
     [[nodiscard]] const QUrl& url() const { return d->url; }
     [[nodiscard]] const QUrl& id() const { return d->url; }
@@ -35,8 +37,13 @@ public:
     // Seconds.
     [[nodiscard]] double duration() const { return d->duration; }
     [[nodiscard]] const ArtworkRef& art() const { return d->art; }
+    [[nodiscard]] const AlbumFacts& facts() const { return d->facts; }
 
-    [[nodiscard]] AlbumID albumID() const { return AlbumID(d->artist, d->album); }
+    // The artist of the track's album by its tags: the album artist, else
+    // "Various Artists" for a compilation, else the track's artist.
+    [[nodiscard]] const QString& albumArtist() const;
+    // The album by its tags: the album artist and the album.
+    [[nodiscard]] AlbumID albumID() const { return AlbumID(albumArtist(), d->album); }
     // Upper-cased file-name extension ("MP3"); empty without one.
     [[nodiscard]] QString format() const;
     [[nodiscard]] bool isVorbis() const;
@@ -63,6 +70,7 @@ private:
         QString album;
         double duration;
         ArtworkRef art;
+        AlbumFacts facts;
     };
     // The fields never change, so copies share them: libraries of 100,000
     // tracks are copied into listings with one reference count each.

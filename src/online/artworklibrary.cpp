@@ -131,6 +131,15 @@ void ArtworkLibrary::save(const QByteArray& png, const Target& target)
     Q_EMIT imagesChanged();
 }
 
+bool ArtworkLibrary::copyArtwork(const Target& from, const Target& to)
+{
+    const ArtworkRef art = custom(from);
+    if (!art || custom(to))
+        return false;
+    save(art->bytes(), to);
+    return true;
+}
+
 void ArtworkLibrary::remove(const Target& target)
 {
     QFile file(fileOf(target));

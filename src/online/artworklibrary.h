@@ -67,6 +67,10 @@ public:
     // stores it for the target. fileReadCorruptFile when it is not a usable
     // image; fileWrite when it cannot be stored.
     [[nodiscard]] QCoro::Task<> apply(QUrl url, Target target);
+    // Stores the artwork of `from` for `to` too, unless `to` has artwork of
+    // its own or `from` has none: then answers false and changes nothing.
+    // fileWrite when it cannot be stored.
+    bool copyArtwork(const Target& from, const Target& to);
     // Deletes the target's artwork file, if any, then forgets the artwork.
     // fileWrite when the file cannot be deleted (nothing changes then).
     void remove(const Target& target);

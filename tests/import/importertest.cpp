@@ -49,16 +49,40 @@ TEST_F(Import, ReadsChunksOf32CopiesAndSavesAfterEachChunk)
     EXPECT_EQ(savedList(), sorted);
 }
 
-TEST_F(Import, TheSameFileTwiceMakesTwoCopies)
+TEST_F(Import, TheSameFileTwiceIsCopiedOnce)
 {
     const QUrl song = QUrl::fromLocalFile(place(QStringLiteral("plain.mp3"), QStringLiteral("in/Album/song.mp3")));
     import({song});
     import({song});
-    EXPECT_EQ(libraryPaths(),
-        (QStringList{path(QStringLiteral("Lyrio/Album/Unknown Artist/song.mp3")),
-            path(QStringLiteral("Lyrio/Album/Unknown Artist/song (2).mp3"))}));
+    EXPECT_EQ(libraryPaths(), QStringList{path(QStringLiteral("Lyrio/Album/Unknown Artist/song.mp3"))});
+    EXPECT_EQ(player().alert(), QStringLiteral("These tracks are already in your library."));
+    EXPECT_EQ(player().importRevision(), 1);
+    EXPECT_EQ(managedFiles().size(), 1);
+}
+
+TEST_F(Import, AFolderAddedTwiceAndTwinsInOneImportAddNothingTwice)
+{
+    // Two identical files of one name in two folders, and a file that
+    // differs from them by one byte under the same name elsewhere.
+    place(QStringLiteral("tagged.mp3"), QStringLiteral("in/a/song.mp3"));
+    place(QStringLiteral("tagged.mp3"), QStringLiteral("in/b/song.mp3"));
+    place(QStringLiteral("tagged.mp3"), QStringLiteral("in/b/other.mp3"));
+    QByteArray changed = contents(fixture(QStringLiteral("tagged.mp3")));
+    changed[changed.size() - 100] = char(changed.at(changed.size() - 100) ^ 1);
+    write(QStringLiteral("in/c/song.mp3"), changed);
+
+    import({url(QStringLiteral("in"))});
+    const QString folder = path(QStringLiteral("Lyrio/") + kindOfBlue);
+    EXPECT_EQ(libraryPaths(), (QStringList{folder + QStringLiteral("song.mp3"), folder + QStringLiteral("other.mp3"),
+                                           folder + QStringLiteral("song (2).mp3")}));
     EXPECT_FALSE(player().alert());
-    EXPECT_EQ(player().importRevision(), 2);
+    const QStringList copies = managedFiles();
+
+    import({url(QStringLiteral("in"))});
+    EXPECT_EQ(player().library().size(), 3);
+    EXPECT_EQ(managedFiles(), copies);
+    EXPECT_EQ(player().alert(), QStringLiteral("These tracks are already in your library."));
+    EXPECT_EQ(player().importRevision(), 1);
 }
 
 TEST_F(Import, MessagesOfAJob)

@@ -38,8 +38,11 @@ struct Outcome {
 
 QString describe(const Track& track)
 {
+    const AlbumFacts& facts = track.facts();
+    const auto number = [](const std::optional<int>& n) { return n ? QString::number(*n) : QStringLiteral("-"); };
     return QStringList{track.path(), track.title(), track.artist(), track.album(), QString::number(track.duration()),
-        track.art() ? track.art()->sha256Hex() : QStringLiteral("-")}
+        track.art() ? track.art()->sha256Hex() : QStringLiteral("-"), facts.albumArtist.value_or(QStringLiteral("-")),
+        number(facts.disc), number(facts.number), number(facts.year), facts.compilation ? QStringLiteral("c") : QString()}
         .join(QLatin1Char('|'));
 }
 
@@ -318,6 +321,29 @@ TEST_F(TrackCacheTest, TracksAreKeptInTheOrderARestoreListsThem)
     for (const CachedTrack& cached : decodeTrackCache(encodeTrackCache(tracks, scope), scope))
         decoded.append(cached.track.path());
     EXPECT_EQ(decoded, paths);
+}
+
+TEST_F(TrackCacheTest, AlbumFactsAreKeptAndAFormerFormatIsNeverRead)
+{
+    const TrackCacheScope scope{home(), path(QStringLiteral("Lyrio"))};
+    QList<CachedTrack> tracks;
+    for (const QString& name : {QStringLiteral("facts-v23.mp3"), QStringLiteral("plain.wav")}) {
+        const QString file = place(name, QStringLiteral("t/") + name);
+        const auto stamp = trackStamp(file);
+        const auto track = Track::read(QUrl::fromLocalFile(file), false, url(QStringLiteral("Lyrio")));
+        ASSERT_TRUE(stamp && track);
+        tracks.append(CachedTrack{*track, *stamp});
+    }
+    ASSERT_TRUE(tracks.first().track.facts().albumArtist);
+    const QByteArray bytes = encodeTrackCache(tracks, scope);
+    const TrackCacheContents decoded = decodeTrackCache(bytes, scope);
+    ASSERT_EQ(decoded.size(), 2);
+    EXPECT_EQ(decoded.at(0).track.facts(), tracks.at(0).track.facts());
+    EXPECT_EQ(decoded.at(1).track.facts(), AlbumFacts{});
+    // A cache of the format before the facts has version 1 after the magic.
+    QByteArray former = bytes;
+    former[8] = 1;
+    EXPECT_TRUE(decodeTrackCache(former, scope).isEmpty());
 }
 
 TEST_F(TrackCacheTest, DecodingIsAllOrNothing)

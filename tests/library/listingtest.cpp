@@ -54,7 +54,8 @@ TEST_F(Listing, QueryMatchesAnyDisplayNameWhole)
         {"BLUE", {QStringLiteral("Blue"), QStringLiteral("So What")}},
         {"celine", {QStringLiteral("Pour que tu m'aimes")}},
         {"blue ", {}},
-        {"kind blue", {}},
+        // Several words are matched one by one, across the fields.
+        {"kind blue", {QStringLiteral("So What")}},
         {"", {QStringLiteral("Blue"), QStringLiteral("Pour que tu m'aimes"), QStringLiteral("So What")}},
     };
     for (const auto& c : cases) {

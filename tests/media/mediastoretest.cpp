@@ -121,6 +121,32 @@ TEST_F(MediaStoreTest, FilesInsideTheRootAreCopiedBesideThemselves)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Lyrio/Kind of Blue"))));
 }
 
+TEST_F(MediaStoreTest, AnExistingCopyIsFoundByItsBytesAmongTheNamesACopyWouldTake)
+{
+    place(QStringLiteral("tagged.mp3"), QStringLiteral("in/Name.mp3"));
+    const Track source = sourceTrack(QStringLiteral("in/Name.mp3"));
+    EXPECT_FALSE(MediaStore::existingCopy(source, root())) << "nothing there yet";
+    const QString first = MediaStore::copy(source, root(), true, std::nullopt).path();
+    EXPECT_EQ(MediaStore::existingCopy(source, root())->path(), first);
+
+    // One byte changed: another file that lands on the same name.
+    QByteArray changed = contents(source.path());
+    changed[changed.size() / 2] = char(changed.at(changed.size() / 2) ^ 1);
+    write(QStringLiteral("other/Name.mp3"), changed);
+    const Track other = sourceTrack(QStringLiteral("other/Name.mp3"));
+    EXPECT_FALSE(MediaStore::existingCopy(other, root()));
+    const QString second = MediaStore::copy(other, root(), true, std::nullopt).path();
+    EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("Name (2).mp3"));
+    // Found behind a copy of other bytes under the first name.
+    EXPECT_EQ(MediaStore::existingCopy(other, root())->path(), second);
+    // A managed file is its own copy; the same bytes under another name are not.
+    EXPECT_EQ(MediaStore::existingCopy(sourceTrack(QStringLiteral("Lyrio/Kind of Blue/Ruvav Vudoz/Name.mp3")), root())
+                  ->path(),
+              first);
+    place(QStringLiteral("tagged.mp3"), QStringLiteral("in/Renamed.mp3"));
+    EXPECT_FALSE(MediaStore::existingCopy(sourceTrack(QStringLiteral("in/Renamed.mp3")), root()));
+}
+
 TEST_F(MediaStoreTest, NamesThatWouldEscapeTheRootAreCleaned)
 {
     place(QStringLiteral("tagged.mp3"), QStringLiteral("in/x.mp3"));

@@ -73,6 +73,33 @@ TEST_F(ReadTrack, ReadsEveryFormatFromItsTags)
     }
 }
 
+TEST_F(ReadTrack, AlbumFactsFromEveryFormatsOwnFields)
+{
+    const AlbumFacts full{QStringLiteral("The Orchestra"), 2, 7, 1959, true};
+    const struct {
+        const char* fixture;
+        AlbumFacts facts;
+    } cases[] = {
+        // Disc "2/3", track "07/12" (or a bare "7"), album artist, the
+        // compilation flag and a year.
+        {"facts-v23.mp3", full}, // ID3v2.3: TPE2, TPOS, TRCK, TCMP, TYER
+        {"facts-v24.mp3", full}, // ID3v2.4, TDRC "1959-08-17", track "7"
+        {"facts.m4a", full}, // aART, disk, trkn, cpil, ©day
+        {"facts.ogg", full}, // ALBUMARTIST, DISCNUMBER, TRACKNUMBER, COMPILATION, DATE
+        {"facts-space.ogg", full}, // "ALBUM ARTIST", track "7"
+        {"facts.wav", full}, // an ID3 chunk
+        {"facts.aiff", full},
+        // Missing everything.
+        {"tagged.mp3", {}}, {"plain.m4a", {}}, {"plain.ogg", {}}, {"plain.wav", {}}, {"plain.aif", {}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Track> track = read(fixture(QString::fromUtf8(c.fixture)));
+        ASSERT_TRUE(track) << c.fixture;
+        EXPECT_EQ(track->facts(), c.facts) << c.fixture;
+        EXPECT_EQ(track->albumArtist(), c.facts.albumArtist.value_or(track->artist())) << c.fixture;
+    }
+}
+
 TEST_F(ReadTrack, VeryShortFilesAreAudio)
 {
     for (const QString& name : { QStringLiteral("short.mp3"), QStringLiteral("short.m4a") }) {
@@ -225,6 +252,12 @@ TEST_F(ReadTrack, NamesSidecarOverridesTheTags)
     EXPECT_EQ(track->title(), QStringLiteral("So What"));
     EXPECT_EQ(track->artist(), QStringLiteral("Quintet"));
     EXPECT_EQ(track->album(), QStringLiteral("Sessions"));
+    EXPECT_EQ(track->facts(), (AlbumFacts{std::nullopt, std::nullopt, 7, std::nullopt, false}));
+    // The disc of a release of several, as the import wrote it.
+    write(QDir(path()).relativeFilePath(sidecar),
+        CDTrackMetadata { 7, QStringLiteral("So What"), QStringLiteral("Quintet"), QStringLiteral("Sessions"), 2 }
+            .toJson());
+    EXPECT_EQ(read(file)->facts(), (AlbumFacts{std::nullopt, 2, 7, std::nullopt, false}));
 
     // A sidecar that does not decode is ignored.
     write(QDir(path()).relativeFilePath(sidecar), R"({"number":"7","title":"t","artist":"a","album":"b"})");

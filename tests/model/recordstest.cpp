@@ -32,7 +32,14 @@ TEST(CDTrackMetadata, DecodesOnlyCompleteWellTypedRecords)
     const CDTrackMetadata record{3, QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("B")};
     EXPECT_EQ(CDTrackMetadata::fromJson(record.toJson()), record);
     EXPECT_EQ(CDTrackMetadata::fromJson(R"({"album":"B","artist":"A","title":"T","number":3})"), record);
+    // The disc of a release of several, when the import knew it.
+    const CDTrackMetadata onDisc{3, QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("B"), 2};
+    EXPECT_TRUE(onDisc.toJson().contains(R"("disc":2)"));
+    EXPECT_FALSE(record.toJson().contains("disc"));
+    EXPECT_EQ(CDTrackMetadata::fromJson(onDisc.toJson()), onDisc);
+    EXPECT_EQ(onDisc.albumFacts(), (AlbumFacts{std::nullopt, 2, 3, std::nullopt, false}));
     const char* bad[] = {
+        R"({"number":3,"title":"T","artist":"A","album":"B","disc":"2"})",
         R"({"number":3,"title":"T","artist":"A"})",
         R"({"number":"3","title":"T","artist":"A","album":"B"})",
         R"({"number":3.5,"title":"T","artist":"A","album":"B"})",

@@ -141,6 +141,34 @@ TEST(CrashSafety, AKilledImportLeavesAConsistentLibrary)
     }
 }
 
+TEST(CrashSafety, AKilledReimportLeavesNoHalfCopy)
+{
+    QTemporaryDir folder(home() + QStringLiteral("/reimport-XXXXXX"));
+    const QString source = folder.path() + QStringLiteral("/source");
+    QDir().mkpath(source);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(QFile::copy(fixture(i % 2 ? QStringLiteral("tagged.mp3") : QStringLiteral("tagged.wav")),
+            source + QStringLiteral("/%1.%2").arg(i, 2, 10, QLatin1Char('0')).arg(i % 2 ? QStringLiteral("mp3") : QStringLiteral("wav"))));
+    KilledImport library(folder.path() + QStringLiteral("/library"), source);
+    library.run(-1);
+    ASSERT_EQ(library.audioFiles(), 60);
+    const qint64 duration = library.run(-1);
+    EXPECT_EQ(library.audioFiles(), 60) << "a second import copies nothing";
+
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<int> moment(0, int(duration));
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        library.run(moment(random));
+        EXPECT_EQ(library.checkFiles().size(), 60);
+        EXPECT_EQ(library.audioFiles(), 60);
+        QDirIterator it(folder.path() + QStringLiteral("/library/Lyrio"), QDir::Files | QDir::Hidden,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            EXPECT_FALSE(it.next().contains(QLatin1String(".lyrio-copy-"))) << qPrintable(it.filePath());
+    }
+}
+
 TEST(CrashSafety, AKilledTrackCacheWriteIsIgnoredOrReplacedWhole)
 {
     QTemporaryDir folder(home() + QStringLiteral("/cache-crash-XXXXXX"));

@@ -10,15 +10,51 @@
 
 namespace lyrio::dev {
 
+namespace {
+
+QJsonValue optionalJson(const std::optional<int>& value)
+{
+    return value ? QJsonValue(*value) : QJsonValue();
+}
+
+// A positive whole number, or none for null, a missing member or anything
+// else.
+std::optional<int> positiveNumber(const QJsonValue& value)
+{
+    const int number = value.toInt(0);
+    return number > 0 ? std::optional<int>(number) : std::nullopt;
+}
+
+AlbumFacts albumFactsFromJson(const QJsonObject& object)
+{
+    AlbumFacts facts;
+    const QJsonValue albumArtist = object.value(QLatin1String("albumArtist"));
+    if (albumArtist.isString() && !albumArtist.toString().trimmed().isEmpty())
+        facts.albumArtist = albumArtist.toString();
+    facts.disc = positiveNumber(object.value(QLatin1String("disc")));
+    facts.number = positiveNumber(object.value(QLatin1String("track")));
+    facts.year = positiveNumber(object.value(QLatin1String("year")));
+    facts.compilation = object.value(QLatin1String("compilation")).toBool(false);
+    return facts;
+}
+
+} // namespace
+
 QJsonObject trackJson(const Track& track)
 {
     const ArtworkRef& art = track.art();
+    const AlbumFacts& facts = track.facts();
     return QJsonObject{
         {QStringLiteral("url"), track.url().toString()},
         {QStringLiteral("path"), track.path()},
         {QStringLiteral("title"), track.title()},
         {QStringLiteral("artist"), track.artist()},
         {QStringLiteral("album"), track.album()},
+        {QStringLiteral("albumArtist"), facts.albumArtist ? QJsonValue(*facts.albumArtist) : QJsonValue()},
+        {QStringLiteral("disc"), optionalJson(facts.disc)},
+        {QStringLiteral("track"), optionalJson(facts.number)},
+        {QStringLiteral("year"), optionalJson(facts.year)},
+        {QStringLiteral("compilation"), facts.compilation ? QJsonValue(true) : QJsonValue()},
         {QStringLiteral("duration"), track.duration()},
         {QStringLiteral("artBytes"), art ? QJsonValue(double(art->size())) : QJsonValue()},
         {QStringLiteral("artSha256"), art ? QJsonValue(art->sha256Hex()) : QJsonValue()},
@@ -34,7 +70,7 @@ Track trackFromJson(const QJsonObject& object)
     return Track(url, object.value(QLatin1String("title")).toString(),
                  object.value(QLatin1String("artist")).toString(unknownArtist),
                  object.value(QLatin1String("album")).toString(unknownAlbum),
-                 object.value(QLatin1String("duration")).toDouble(), nullptr);
+                 object.value(QLatin1String("duration")).toDouble(), nullptr, albumFactsFromJson(object));
 }
 
 QJsonValue optionalTrackJson(const std::optional<Track>& track)

@@ -1,11 +1,12 @@
 // lyrio-dev list --settings FILE --tracks FILE.json [--sort S] [--album-sort S]
 //                [--query Q] [--rename FIELD PATH NAME]...
 // Prints {"tracks":[track… plus displayTitle, displayArtist, displayAlbum],
-//         "albums":[{"artist","name","tracks":[path…]}]}.
+//         "albums":[{"artist","name","tracks":[path…],"numbers":[text…]}]}.
 #include "arguments.h"
 #include "devjson.h"
 
 #include "library/player.h"
+#include "model/albumorder.h"
 #include "platform/qsettingsstore.h"
 
 #include <QJsonArray>
@@ -107,11 +108,16 @@ int listCommand(Arguments& arguments)
     QJsonArray albums;
     for (const Album& album : player.albums()) {
         QJsonArray paths;
-        for (const Track& track : album.tracks)
+        QJsonArray numbers;
+        const bool severalDiscs = hasSeveralDiscs(album.tracks);
+        for (const Track& track : album.tracks) {
             paths.append(track.path());
+            numbers.append(trackNumberText(track, severalDiscs));
+        }
         albums.append(QJsonObject{{QStringLiteral("artist"), album.id.artist()},
                                   {QStringLiteral("name"), album.id.name()},
-                                  {QStringLiteral("tracks"), paths}});
+                                  {QStringLiteral("tracks"), paths},
+                                  {QStringLiteral("numbers"), numbers}});
     }
     print(QJsonObject{{QStringLiteral("tracks"), tracks}, {QStringLiteral("albums"), albums}});
     SettingsStore::setStandard(nullptr);
