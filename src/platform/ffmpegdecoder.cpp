@@ -23,7 +23,7 @@ namespace {
 // (and the decoded CAF files): a crafted file must not make the demuxer open
 // network addresses or other files, as playlist-like formats would.
 constexpr const char* allowedProtocols = "file";
-constexpr const char* allowedContainers = "mp3,mov,wav,aiff,caf";
+constexpr const char* allowedContainers = "mp3,mov,wav,aiff,caf,ogg";
 
 [[noreturn]] void throwOpenError(int error, const QString& path)
 {

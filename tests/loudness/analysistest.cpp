@@ -88,6 +88,18 @@ TEST(LoudnessAnalysis, FindsThePeakBetweenSamples)
     EXPECT_NEAR(decibels(*measured.truePeak), decibels(0.5), 0.1);
 }
 
+TEST(LoudnessAnalysis, ReadsEverySupportedFormat)
+{
+    for (const char* name : { "tagged.mp3", "tagged.m4a", "alac.m4a", "tagged.wav", "tagged.aiff", "plain.aifc",
+             "tagged.ogg", "plain.oga" }) {
+        SCOPED_TRACE(name);
+        const LoudnessMeasurement measured = analyse(fixture(QString::fromLatin1(name)));
+        // Two seconds of a sine at −18 dBFS (mono: one channel less).
+        EXPECT_TRUE(measured.integrated > -25 && measured.integrated < -15) << measured.integrated;
+        EXPECT_GE(measured.blocks.size(), 16U);
+    }
+}
+
 TEST(LoudnessAnalysis, SilenceHasNoLoudnessAndOnlySilentBlocks)
 {
     const QString path = writeWav(home() + QStringLiteral("/silence.wav"), silence(3));
