@@ -7,7 +7,6 @@
 #include "platform/backgroundpools.h"
 
 #include <QLocale>
-#include <QPointer>
 #include <QPromise>
 #include <QtConcurrent>
 
@@ -209,8 +208,8 @@ void LoudnessLibrary::scheduleNext()
     const auto stored = m_entries.constFind(*path);
     const std::optional<LoudnessEntry> known
         = stored != m_entries.cend() && stored->measurement ? std::optional<LoudnessEntry>(*stored) : std::nullopt;
-    const QPointer<LoudnessLibrary> self(this);
-    auto job = QtConcurrent::run(&m_worker, [path = *path, known, token, self]() -> JobResult {
+    // The destructor waits for the worker: the job may use `this`.
+    auto job = QtConcurrent::run(&m_worker, [this, path = *path, known, token]() -> JobResult {
         try {
             const auto identity = fileIdentity(path);
             if (!identity)
@@ -218,9 +217,9 @@ void LoudnessLibrary::scheduleNext()
             if (known && known->identity == *identity)
                 return { path, known, true };
             // Tags count at once, long before the analysis ends.
-            const auto tagsRead = [path, self](const LoudnessEntry& entry) {
+            const auto tagsRead = [this, path](const LoudnessEntry& entry) {
                 QMetaObject::invokeMethod(
-                    self, [self, path, entry] { self->recordTags(path, entry); }, Qt::QueuedConnection);
+                    this, [this, path, entry] { recordTags(path, entry); }, Qt::QueuedConnection);
             };
             return { path, readEntry(path, token, tagsRead) };
         } catch (const CancellationError&) {

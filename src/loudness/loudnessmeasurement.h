@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QList>
 
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <span>
-#include <vector>
 
 namespace lyrio {
 
@@ -25,7 +24,8 @@ struct LoudnessMeasurement {
     // peak of the 4× oversampled signal; absent when it was not measured.
     double samplePeak = 0;
     std::optional<double> truePeak;
-    std::vector<BlockLoudness> blocks;
+    // Shared when copied: a library's entries are copied for each save.
+    QList<BlockLoudness> blocks;
 };
 
 // The integrated loudness of blocks pooled from any number of tracks with

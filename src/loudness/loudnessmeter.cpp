@@ -59,6 +59,10 @@ LoudnessMeter::LoudnessMeter(PcmFormat format, bool truePeak)
     , m_chunkSamples(size_t((format.sampleRate + 5) / 10) * size_t(format.channels))
     , m_loudness(new Meter(format, EBUR128_MODE_I))
 {
+    // A mono file plays from both speakers: it is as loud as the same
+    // signal in both channels of a stereo file.
+    if (format.channels == 1)
+        ebur128_set_channel(m_loudness->state, 0, EBUR128_DUAL_MONO);
     if (truePeak)
         m_peaks.reset(new Meter(format, EBUR128_MODE_TRUE_PEAK));
     m_pending.reserve(m_chunkSamples);

@@ -33,7 +33,7 @@ std::optional<GainValues> analysedAlbumValues(std::span<const LoudnessEntry* con
         if (!member->measurement)
             return std::nullopt;
         const LoudnessMeasurement& m = *member->measurement;
-        blocks.emplace_back(m.blocks);
+        blocks.emplace_back(m.blocks.constData(), size_t(m.blocks.size()));
         samplePeak = std::max(samplePeak, m.samplePeak);
         truePeak = truePeak && m.truePeak ? std::optional<double>(std::max(*truePeak, *m.truePeak)) : std::nullopt;
     }

@@ -96,8 +96,20 @@ TEST(LoudnessAnalysis, ReadsEverySupportedFormat)
         const LoudnessMeasurement measured = analyse(fixture(QString::fromLatin1(name)));
         // Two seconds of a sine at −18 dBFS (mono: one channel less).
         EXPECT_TRUE(measured.integrated > -25 && measured.integrated < -15) << measured.integrated;
-        EXPECT_GE(measured.blocks.size(), 16U);
+        EXPECT_GE(measured.blocks.size(), 16);
     }
+}
+
+TEST(LoudnessAnalysis, AMonoFileIsAsLoudAsItsSignalInBothChannels)
+{
+    const Signal stereo = sine(997, 0.2, 4);
+    Signal mono = stereo;
+    mono.channels = 1;
+    mono.samples.clear();
+    for (size_t i = 0; i < stereo.samples.size(); i += 2)
+        mono.samples.push_back(stereo.samples[i]);
+    EXPECT_NEAR(analyse(writeWav(home() + QStringLiteral("/mono.wav"), mono)).integrated,
+        analyse(writeWav(home() + QStringLiteral("/stereo.wav"), stereo)).integrated, 0.01);
 }
 
 TEST(LoudnessAnalysis, SilenceHasNoLoudnessAndOnlySilentBlocks)
@@ -106,7 +118,7 @@ TEST(LoudnessAnalysis, SilenceHasNoLoudnessAndOnlySilentBlocks)
     const LoudnessMeasurement measured = analyse(path);
     EXPECT_TRUE(std::isinf(measured.integrated) && measured.integrated < 0);
     EXPECT_EQ(measured.samplePeak, 0);
-    EXPECT_EQ(measured.blocks, std::vector<BlockLoudness>(27, silentBlock));
+    EXPECT_EQ(measured.blocks, QList<BlockLoudness>(27, silentBlock));
 }
 
 TEST(LoudnessAnalysis, StoresA400MsBlockEvery100Ms)
@@ -114,7 +126,7 @@ TEST(LoudnessAnalysis, StoresA400MsBlockEvery100Ms)
     // 5.05 s: 50 whole chunks of 100 ms, the first block ends with the fourth.
     const QString path = writeWav(home() + QStringLiteral("/steady.wav"), sine(997, 0.25, 5.05));
     const LoudnessMeasurement measured = analyse(path);
-    ASSERT_EQ(measured.blocks.size(), 47U);
+    ASSERT_EQ(measured.blocks.size(), 47);
     for (const BlockLoudness block : measured.blocks)
         EXPECT_NEAR(block / 100.0, measured.integrated, 0.011);
 }
@@ -159,7 +171,7 @@ TEST(AlbumLoudness, PooledBlocksEqualLibebur128sMultiStateLoudness)
     ASSERT_EQ(ebur128_loudness_global_multiple(raw.data(), raw.size(), &reference), EBUR128_SUCCESS);
     std::vector<std::span<const BlockLoudness>> blocks;
     for (const auto& m : measured)
-        blocks.emplace_back(m.blocks);
+        blocks.emplace_back(m.blocks.constData(), size_t(m.blocks.size()));
     EXPECT_NEAR(gatedLoudness(blocks), reference, 0.01);
     // One track alone is its own album.
     EXPECT_NEAR(gatedLoudness(std::span(blocks).first(1)), measured[0].integrated, 0.01);

@@ -77,7 +77,7 @@ TEST(LoudnessStore, BlocksTakeTwoBytesPerTenthOfASecond)
 {
     LoudnessEntry entry;
     LoudnessMeasurement m;
-    m.blocks.assign(5 * 60 * 10, -1400); // five minutes
+    m.blocks = QList<BlockLoudness>(5 * 60 * 10, -1400); // five minutes
     entry.measurement = m;
     const qsizetype empty = encodeLoudnessStore({ { QStringLiteral("/a"), LoudnessEntry {} } }).size();
     const qsizetype full = encodeLoudnessStore({ { QStringLiteral("/a"), entry } }).size();

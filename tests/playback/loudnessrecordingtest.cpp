@@ -17,6 +17,7 @@
 #include <ebur128.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -198,8 +199,10 @@ protected:
             rest();
         }
         std::vector<double> measured;
-        for (const auto& stretch : soundingStretches(server->take()))
+        for (const auto& stretch : soundingStretches(server->take())) {
             measured.push_back(integratedLoudness(stretch));
+            std::printf("heard %.3f LUFS over %.2f s\n", measured.back(), double(stretch.size()) / 2 / 44100);
+        }
         return measured;
     }
 
