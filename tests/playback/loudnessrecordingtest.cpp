@@ -11,10 +11,13 @@
 #include "waitfor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <ebur128.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -71,9 +74,11 @@ public:
     {
         QProcess::execute(QStringLiteral("pulseaudio"), { QStringLiteral("--kill") });
         m_stop = true;
-        // Opening the fifo for writing wakes a reader still waiting for one.
-        std::ofstream wake(fifo.toStdString(), std::ios::binary);
-        wake.close();
+        // Wakes a reader still waiting for a writer; without a reader the
+        // open fails at once instead of waiting for one.
+        const int wake = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (wake >= 0)
+            ::close(wake);
         m_reader.join();
     }
 
