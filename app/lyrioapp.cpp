@@ -12,17 +12,22 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 namespace lyrio {
 
 LyrioApp::LyrioApp()
     : m_cacheLoad(std::in_place, defaultTrackCacheFile(),
                   TrackCacheScope{folders::home(), MediaStore::root().toLocalFile()})
     , m_player(MediaStore::root())
+    , m_loudnessSettings(SettingsStore::standard())
+    , m_loudness(m_player, m_loudnessSettings)
     , m_engine(m_player, [](const QUrl& url) { return openAudioFilePlayer(url); })
     , m_importer(m_player, &m_discReader)
     , m_missingArtwork(m_player, m_artwork)
     , m_appearance(m_colorScheme, SettingsStore::standard())
 {
+    m_engine.setTrackGainSource(std::bind_front(&LoudnessLibrary::linearGainFor, &m_loudness));
     WindowServices services;
     services.chooseFiles = [this] { chooseFiles(m_player, *m_openPanel); };
     services.importAudioCD = [this](QWidget* window) {

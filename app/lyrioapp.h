@@ -4,6 +4,8 @@
 #include "desktop/desktopsession.h"
 #include "import/importer.h"
 #include "library/player.h"
+#include "loudness/loudnesslibrary.h"
+#include "loudness/loudnesssettings.h"
 #include "online/artworklibrary.h"
 #include "online/missingartwork.h"
 #include "platform/widgets/desktopfilereveal.h"
@@ -32,6 +34,10 @@ public:
     [[nodiscard]] Player& player() { return m_player; }
     [[nodiscard]] MainWindow& window() { return *m_window; }
     [[nodiscard]] const Importer& importer() const { return m_importer; }
+    // The loudness preferences and the library's loudness (analysis
+    // progress, the current track's applied gain), for the window.
+    [[nodiscard]] LoudnessSettings& loudnessSettings() { return m_loudnessSettings; }
+    [[nodiscard]] LoudnessLibrary& loudness() { return m_loudness; }
 
     // Shows the window and, once it is on screen, restores the saved library.
     void start();
@@ -52,6 +58,8 @@ private:
     std::optional<TrackCacheLoad> m_cacheLoad;
     Player m_player;
     ArtworkLibrary m_artwork;
+    LoudnessSettings m_loudnessSettings;
+    LoudnessLibrary m_loudness;
     PlaybackEngine m_engine;
     CDTrackImporter m_discReader;
     Importer m_importer;

@@ -10,6 +10,7 @@ pkg_check_modules(Cdio REQUIRED IMPORTED_TARGET libcdio libcdio_cdda libcdio_par
 pkg_check_modules(DiscId REQUIRED IMPORTED_TARGET libdiscid)
 pkg_check_modules(ZLib REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(FFmpeg REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
+pkg_check_modules(Ebur128 REQUIRED IMPORTED_TARGET libebur128)
 if(LYRIO_TESTS)
   find_package(GTest CONFIG REQUIRED)
   include(GoogleTest)

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qcoro-qt6-dev
   libtag1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libsndfile1-dev libstb-dev libmp3lame-dev
-  libssl-dev libjemalloc-dev
+  libssl-dev libjemalloc-dev libebur128-dev
   libcdio-dev libcdio-paranoia-dev libdiscid-dev zlib1g-dev
   qt6-svg-dev libqt6svg6
   # tests, fuzzing, benchmarks

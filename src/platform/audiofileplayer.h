@@ -31,6 +31,13 @@ public:
     [[nodiscard]] virtual bool isPlaying() const = 0;
     // Linear gain 0–1, applied at once.
     virtual void setVolume(float volume) = 0;
+    // The track's loudness gain (linear, may exceed 1): applied to every
+    // decoded sample in floating point before the samples are rounded for
+    // the device, from the first frame on. Only a call before anything was
+    // decoded counts: call it right after opening, before play() or
+    // chainNext(); a track never changes gain midway, so later calls are
+    // ignored. Without a call the gain is 1.
+    virtual void setTrackGain(float gain) { static_cast<void>(gain); }
 
     // Gapless playback: `next`, a player of the following file that was never
     // started, begins on this player's output right after this player's last

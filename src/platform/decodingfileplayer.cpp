@@ -2,6 +2,7 @@
 
 #include "platform/ffmpegdecoder.h"
 #include "platform/fileerror.h"
+#include "platform/samplegain.h"
 
 #include <QObject>
 
@@ -47,6 +48,7 @@ public:
 
     bool play() override
     {
+        startDecoding();
         if (m_line->playing)
             return true;
         m_line->playing = m_line->output->start();
@@ -68,6 +70,7 @@ public:
         seconds = std::max(seconds, 0.0);
         {
             std::lock_guard lock(m_mutex);
+            m_decoding = true;
             m_seek = Seek{seconds, m_stream.reset(seconds)};
         }
         m_wake.notify_all();
@@ -80,6 +83,17 @@ public:
     bool isPlaying() const override { return m_line->playing; }
     void setVolume(float volume) override { m_stream.setGain(std::clamp(volume, 0.0F, 1.0F)); }
 
+    void setTrackGain(float gain) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_decoding)
+                return;
+            m_trackGain = gain;
+        }
+        startDecoding();
+    }
+
     bool chainNext(AudioFilePlayer& next) override
     {
         auto* other = dynamic_cast<DecodingFilePlayer*>(&next);
@@ -89,6 +103,7 @@ public:
             return false;
         // Its own output was never started; the shared one replaces it.
         other->m_line = m_line;
+        other->startDecoding();
         return true;
     }
 
@@ -103,6 +118,17 @@ private:
         std::unique_ptr<AudioOutput> output;
         bool playing = false;
     };
+
+    // The decoder thread waits for the track gain (or the first sign that
+    // none comes) before it decodes anything.
+    void startDecoding()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_decoding = true;
+        }
+        m_wake.notify_all();
+    }
 
     AudioOutput::EndHandler endHandler()
     {
@@ -139,6 +165,13 @@ private:
     {
         quint64 generation = 0;
         bool ended = false;
+        float gain = 1;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_quit || m_decoding; });
+            gain = m_trackGain;
+        }
+        std::vector<float> decoded;
         std::vector<qint16> samples;
         for (;;) {
             {
@@ -157,8 +190,9 @@ private:
                     continue;
                 }
             }
-            switch (m_decoder->decode(samples)) {
+            switch (m_decoder->decode(decoded)) {
             case FfmpegDecoder::Step::samples:
+                scaleTo16Bit(decoded, gain, samples);
                 // False when a seek or teardown overtook these samples; the
                 // loop then picks up the new request.
                 static_cast<void>(m_stream.write(samples, generation));
@@ -184,6 +218,8 @@ private:
     std::condition_variable m_wake;
     std::optional<Seek> m_seek;
     bool m_quit = false;
+    bool m_decoding = false;
+    float m_trackGain = 1;
     std::thread m_worker; // last: starts once everything above exists
 };
 

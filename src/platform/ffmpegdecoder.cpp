@@ -23,7 +23,7 @@ namespace {
 // (and the decoded CAF files): a crafted file must not make the demuxer open
 // network addresses or other files, as playlist-like formats would.
 constexpr const char* allowedProtocols = "file";
-constexpr const char* allowedContainers = "mp3,mov,wav,aiff,caf";
+constexpr const char* allowedContainers = "mp3,mov,wav,aiff,caf,ogg";
 
 [[noreturn]] void throwOpenError(int error, const QString& path)
 {
@@ -123,7 +123,7 @@ FfmpegDecoder::FfmpegDecoder(const QString& path)
 
 FfmpegDecoder::~FfmpegDecoder() = default;
 
-FfmpegDecoder::Step FfmpegDecoder::decode(std::vector<qint16>& samples)
+FfmpegDecoder::Step FfmpegDecoder::decode(std::vector<float>& samples)
 {
     samples.clear();
     for (;;) {
@@ -196,7 +196,7 @@ bool FfmpegDecoder::configureResampler(const AVFrame& frame)
     AVChannelLayout output;
     av_channel_layout_default(&output, m_format.channels);
     SwrContext* resampler = nullptr;
-    const int result = swr_alloc_set_opts2(&resampler, &output, AV_SAMPLE_FMT_S16, m_format.sampleRate, &input,
+    const int result = swr_alloc_set_opts2(&resampler, &output, AV_SAMPLE_FMT_FLT, m_format.sampleRate, &input,
                                            AVSampleFormat(frame.format), frame.sample_rate, 0, nullptr);
     av_channel_layout_uninit(&input);
     av_channel_layout_uninit(&output);
@@ -211,7 +211,7 @@ bool FfmpegDecoder::configureResampler(const AVFrame& frame)
     return true;
 }
 
-bool FfmpegDecoder::convert(const AVFrame& frame, std::vector<qint16>& samples)
+bool FfmpegDecoder::convert(const AVFrame& frame, std::vector<float>& samples)
 {
     if (frame.nb_samples <= 0 || frame.sample_rate <= 0)
         return true;

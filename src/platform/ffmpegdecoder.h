@@ -17,8 +17,8 @@ struct SwrContext;
 
 namespace lyrio {
 
-// Decodes the audio stream of one file with FFmpeg into interleaved 16-bit
-// PCM at the stream's own rate, mono or stereo (more channels are mixed down
+// Decodes the audio stream of one file with FFmpeg into interleaved float
+// samples (full scale ±1, which lossy decodes exceed) at the stream's own rate, mono or stereo (more channels are mixed down
 // to stereo). Opening may happen on any thread; afterwards one thread at a
 // time uses it (the player's decoder thread).
 class FfmpegDecoder {
@@ -37,14 +37,14 @@ public:
     enum class Step { samples, end, failed };
     // Replaces `samples` with the next decoded block. `end` after the last
     // one; `failed` at the first unreadable or undecodable packet.
-    [[nodiscard]] Step decode(std::vector<qint16>& samples);
+    [[nodiscard]] Step decode(std::vector<float>& samples);
     // Positions the decoder so that the next sample decoded is the one at
     // `seconds`: the container seeks to a packet at or before it, and the
     // samples before the target are decoded and dropped. False on failure.
     [[nodiscard]] bool seek(double seconds);
 
 private:
-    [[nodiscard]] bool convert(const AVFrame& frame, std::vector<qint16>& samples);
+    [[nodiscard]] bool convert(const AVFrame& frame, std::vector<float>& samples);
     [[nodiscard]] bool configureResampler(const AVFrame& frame);
     [[nodiscard]] double frameStart(const AVFrame& frame) const;
 

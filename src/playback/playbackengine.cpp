@@ -26,6 +26,8 @@ void removeFile(const QUrl& url) { QFile::remove(url.toLocalFile()); }
 // for opening a file and decoding its first block even on a busy machine,
 // short enough that two tracks are rarely open at once.
 constexpr double preparationLead = 5.0;
+// How often the opening of a prepared track looks again for its gain.
+constexpr int gainRetryMs = 50;
 
 bool sameTracks(const QList<Track>& a, const QList<Track>& b)
 {
@@ -64,6 +66,7 @@ struct PlaybackEngine::Prepared {
     std::unique_ptr<AudioFilePlayer> audio;
     quint64 serial = 0;
     bool joined = false;
+    QFuture<float> gain;
 
     ~Prepared()
     {
@@ -264,9 +267,22 @@ QFuture<PlaybackEngine::Decoded> PlaybackEngine::decodeInBackground(const QUrl& 
     });
 }
 
+QFuture<float> PlaybackEngine::requestGain(const Track& track, const std::optional<Track>& previous,
+                                           int position) const
+{
+    if (!m_gainSource)
+        return QtFuture::makeReadyFuture(1.0F);
+    // What the queue plays after it, unless a shuffle draw decides that.
+    std::optional<Track> following;
+    if (!m_player.shuffle() && position >= 0 && position + 1 < m_player.queue.size())
+        following = m_player.queue.at(position + 1);
+    return m_gainSource(track, previous, following);
+}
+
 void PlaybackEngine::start(const Track& track)
 {
     discardPrepared();
+    const std::optional<Track> previous = m_player.current();
     m_player.request = QUuid::createUuid();
     if (m_player.decodeTask)
         m_player.decodeTask->cancel();
@@ -287,12 +303,14 @@ void PlaybackEngine::start(const Track& track)
         m_player.decodeTask = cancellation;
         decoding = decodeInBackground(track.url(), cancellation);
     }
+    const QFuture<float> gain = requestGain(track, previous, m_player.queueIndex);
     QMetaObject::invokeMethod(
-        this, [this, track, decoding, token = m_player.request] { finishStart(track, decoding, token); },
+        this, [this, track, decoding, gain, token = m_player.request] { finishStart(track, decoding, gain, token); },
         Qt::QueuedConnection);
 }
 
-QCoro::Task<void> PlaybackEngine::finishStart(Track track, std::optional<QFuture<Decoded>> decoding, QUuid token)
+QCoro::Task<void> PlaybackEngine::finishStart(Track track, std::optional<QFuture<Decoded>> decoding,
+                                              QFuture<float> gainDecision, QUuid token)
 {
     const QPointer<PlaybackEngine> alive(this);
     QUrl source = track.url();
@@ -309,6 +327,12 @@ QCoro::Task<void> PlaybackEngine::finishStart(Track track, std::optional<QFuture
         }
         source = *decoded.file;
     }
+    const float gain = co_await gainDecision;
+    if (!alive) {
+        if (decoding)
+            removeFile(source);
+        co_return;
+    }
     if (m_player.request != token) {
         if (decoding)
             removeFile(source);
@@ -320,7 +344,7 @@ QCoro::Task<void> PlaybackEngine::finishStart(Track track, std::optional<QFuture
     std::unique_ptr<AudioFilePlayer> audio;
     quint64 serial = 0;
     try {
-        std::tie(audio, serial) = createAudio(source);
+        std::tie(audio, serial) = createAudio(source, gain);
     } catch (const FileError& error) {
         failStart(track, token, error.description());
         co_return;
@@ -337,9 +361,10 @@ QCoro::Task<void> PlaybackEngine::finishStart(Track track, std::optional<QFuture
     schedulePreparation();
 }
 
-std::pair<std::unique_ptr<AudioFilePlayer>, quint64> PlaybackEngine::createAudio(const QUrl& source)
+std::pair<std::unique_ptr<AudioFilePlayer>, quint64> PlaybackEngine::createAudio(const QUrl& source, float gain)
 {
     auto audio = m_openPlayer(source);
+    audio->setTrackGain(gain);
     const quint64 serial = ++m_audioSerials;
     // The platform may notify from inside its own call stack; handle the
     // end as a task of its own, after that stack has unwound.
@@ -410,6 +435,7 @@ void PlaybackEngine::decideNext()
     prepared->queueIndex = m_player.queueIndex;
     prepared->shuffle = m_player.shuffle();
     prepared->repeatAll = m_player.repeatAll();
+    prepared->gain = requestGain(prepared->track, m_player.current(), *position);
     m_prepared = std::move(prepared);
     // A decode takes far longer than opening a file: it starts right away.
     if (m_prepared->track.isVorbis()) {
@@ -445,9 +471,14 @@ void PlaybackEngine::openPrepared()
         schedulePreparation();
         return;
     }
+    // A quick analysis ends within its short deadline.
+    if (!m_prepared->gain.isFinished()) {
+        m_prepareTimer.start(gainRetryMs);
+        return;
+    }
     try {
         std::tie(m_prepared->audio, m_prepared->serial)
-            = createAudio(m_prepared->temporaryFile.value_or(m_prepared->track.url()));
+            = createAudio(m_prepared->temporaryFile.value_or(m_prepared->track.url()), m_prepared->gain.result());
     } catch (const FileError&) {
         m_prepared->failed = true;
         return;

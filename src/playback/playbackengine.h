@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace QCoro {
@@ -58,6 +59,15 @@ public:
     void previous() override;
     void next() override;
 
+    // Decides the loudness gain (linear) a track plays at, as it starts:
+    // `previous` played right before it, `following` is what the queue plays
+    // after it, when known. The future finishes on the main thread. The gain
+    // applies from the track's first frame to its last.
+    using TrackGainSource = std::function<QFuture<float>(const Track& track, const std::optional<Track>& previous,
+                                                         const std::optional<Track>& following)>;
+    // Without a source every track plays at gain 1.
+    void setTrackGainSource(TrackGainSource source) { m_gainSource = std::move(source); }
+
     // Gapless playback is on unless turned off; turning it off discards what
     // was prepared. Every track then starts only once the one before ended.
     void setGapless(bool gapless);
@@ -74,10 +84,14 @@ private:
     };
 
     void start(const Track& track);
-    QCoro::Task<void> finishStart(Track track, std::optional<QFuture<Decoded>> decoding, QUuid token);
+    QCoro::Task<void> finishStart(Track track, std::optional<QFuture<Decoded>> decoding, QFuture<float> gain,
+                                  QUuid token);
+    // The gain source's answer for a track about to follow `previous`.
+    [[nodiscard]] QFuture<float> requestGain(const Track& track, const std::optional<Track>& previous,
+                                             int position) const;
     [[nodiscard]] QFuture<Decoded> decodeInBackground(const QUrl& url, const CancellationToken& cancellation) const;
     // A new platform player and the serial its end notification carries.
-    [[nodiscard]] std::pair<std::unique_ptr<AudioFilePlayer>, quint64> createAudio(const QUrl& source);
+    [[nodiscard]] std::pair<std::unique_ptr<AudioFilePlayer>, quint64> createAudio(const QUrl& source, float gain);
     // next() once the position is decided: history, queue index, start.
     void advanceTo(int position);
 
@@ -102,6 +116,7 @@ private:
     Player& m_player;
     const AudioFilePlayerFactory m_openPlayer;
     const VorbisDecoder m_decode;
+    TrackGainSource m_gainSource;
     // Numbers the platform players created, so that a notification of one
     // that has since been replaced is recognised even if the new one reuses
     // its address; the serial of the Player's `audio`.

@@ -126,3 +126,34 @@ TEST(GaplessChain, AnM4AWithoutEditListEndsWhereItsITunesGaplessInformationSays)
     FfmpegDecoder decoder(fixture(QStringLiteral("split-1-itunes.m4a")));
     EXPECT_DOUBLE_EQ(decoder.duration(), double(splitCuts[1]) / 44100);
 }
+
+TEST(GaplessChain, TracksOfDifferentGainJoinWithoutAClick)
+{
+    const auto source = splitSource();
+    SplitQueue queue(QStringLiteral("wav"));
+    auto& players = queue.players;
+    const float gains[] = {1.0F, 0.5F, 0.8F};
+    for (size_t part = 0; part < 3; ++part)
+        players[part]->setTrackGain(gains[part]);
+    ASSERT_TRUE(players[0]->chainNext(*players[1]));
+    ASSERT_TRUE(players[1]->chainNext(*players[2]));
+    ASSERT_TRUE(players[0]->play());
+    ASSERT_TRUE(waitFor([&] { return queue.ends.size() == 3; }));
+
+    // Each part at its own gain from its first frame to its last.
+    const auto played = queue.played();
+    std::vector<qint16> expected;
+    for (int part = 1; part <= 3; ++part) {
+        const auto samples = decodedFile(splitFile(part, QStringLiteral("wav")), gains[part - 1]);
+        expected.insert(expected.end(), samples.begin(), samples.end());
+    }
+    ASSERT_EQ(played.size(), expected.size());
+    EXPECT_TRUE(played == expected);
+    // Undone, the gains give back one continuous sine: nothing lost, added
+    // or moved at a cut, where a click would be.
+    for (size_t i = 0; i < played.size(); ++i) {
+        const auto frame = qsizetype(i / 2);
+        const size_t part = frame < splitCuts[1] ? 0 : frame < splitCuts[2] ? 1 : 2;
+        ASSERT_LE(std::abs(played[i] / gains[part] - source[i]), 1.0F / gains[part] + 0.5F) << "at frame " << frame;
+    }
+}

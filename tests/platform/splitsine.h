@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ffmpegdecoder.h"
+#include "platform/samplegain.h"
 #include "testenvironment.h"
 
 #include <QString>
@@ -23,14 +24,17 @@ inline QString splitFile(int part, const QString& extension)
     return fixture(QStringLiteral("split-%1.%2").arg(part).arg(extension));
 }
 
-// Every sample of a file as the decoder gives it, interleaved.
-inline std::vector<qint16> decodedFile(const QString& path)
+// Every sample of a file as a player gives it at a track gain, interleaved.
+inline std::vector<qint16> decodedFile(const QString& path, float gain = 1)
 {
     FfmpegDecoder decoder(path);
     std::vector<qint16> all;
-    std::vector<qint16> block;
-    while (decoder.decode(block) == FfmpegDecoder::Step::samples)
-        all.insert(all.end(), block.begin(), block.end());
+    std::vector<float> block;
+    std::vector<qint16> rounded;
+    while (decoder.decode(block) == FfmpegDecoder::Step::samples) {
+        scaleTo16Bit(block, gain, rounded);
+        all.insert(all.end(), rounded.begin(), rounded.end());
+    }
     return all;
 }
 

@@ -40,6 +40,12 @@ public:
     double duration() const override { return m_duration; }
     bool isPlaying() const override { return playing; }
     void setVolume(float gain) override { volume = gain; }
+    void setTrackGain(float gain) override
+    {
+        // As the real player, which decodes from the first play or join on.
+        if (!playing && !m_next)
+            trackGain = gain;
+    }
     bool chainNext(AudioFilePlayer& next) override
     {
         if (!joins || &next == this)
@@ -68,6 +74,7 @@ public:
     bool stopped = false;
     double time = 0;
     float volume = -1;
+    float trackGain = 1;
     bool joins = true;
 
 private:

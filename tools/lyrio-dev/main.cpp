@@ -19,6 +19,7 @@ int readCommand(Arguments& arguments);
 int catalogCommand(Arguments& arguments);
 int artworkCommand(Arguments& arguments);
 int playCommand(Arguments& arguments);
+int loudnessCommand(Arguments& arguments);
 int importCommand(Arguments& arguments);
 int restoreCommand(Arguments& arguments);
 int removeCommand(Arguments& arguments);
@@ -43,6 +44,7 @@ const std::map<QString, Command>& commands()
         {QStringLiteral("catalog"), catalogCommand},
         {QStringLiteral("artwork"), artworkCommand},
         {QStringLiteral("play"), playCommand},
+        {QStringLiteral("loudness"), loudnessCommand},
         {QStringLiteral("import"), importCommand},
         {QStringLiteral("restore"), restoreCommand},
         {QStringLiteral("remove"), removeCommand},

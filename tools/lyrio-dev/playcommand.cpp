@@ -1,7 +1,14 @@
 // lyrio-dev play FILE... [--null-sink] [--shuffle] [--repeat] [--seek SECONDS]
+//                        [--loudness Off|Track|Album|Auto] [--preamp DB] [--allow-clipping]
 // Plays the files as a queue through the playback engine (--null-sink: into
-// no device, as fast as they decode) and prints one line per event:
-//   {"event":"started","path","duration"}        a track began to play
+// no device, as fast as they decode) with the loudness gain the window
+// applies (default Auto, pre-amp 0 dB, clipping prevented; values from the
+// loudness store, the files' tags or a quick analysis; the files form the
+// library, so tracks tagged with one album are an album) and prints one line
+// per event:
+//   {"event":"started","path","duration","gain"} a track began to play, at
+//                                                the gain described
+//                                                ("−6.3 dB · album · analysed")
 //   {"event":"ended","path","success","elapsed"} a track played to its end
 //   {"event":"alert","text"}                     a message for the user
 // --seek moves every track to SECONDS once it has started. It ends when the
@@ -11,6 +18,8 @@
 #include "devjson.h"
 
 #include "library/player.h"
+#include "loudness/loudnesslibrary.h"
+#include "loudness/loudnesssettings.h"
 #include "platform/decodingfileplayer.h"
 #include "platform/memorysettingsstore.h"
 #include "playback/playbackengine.h"
@@ -18,6 +27,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <functional>
 
 namespace lyrio::dev {
 
@@ -52,6 +63,7 @@ public:
     double duration() const override { return m_inner->duration(); }
     bool isPlaying() const override { return m_inner->isPlaying(); }
     void setVolume(float volume) override { m_inner->setVolume(volume); }
+    void setTrackGain(float gain) override { m_inner->setTrackGain(gain); }
 
 private:
     std::unique_ptr<AudioFilePlayer> m_inner;
@@ -69,6 +81,8 @@ int playCommand(Arguments& arguments)
     bool shuffle = false;
     bool repeat = false;
     std::optional<double> seek;
+    MemorySettingsStore settings;
+    LoudnessSettings loudnessSettings(settings);
     while (!arguments.atEnd()) {
         const QString argument = arguments.next();
         if (argument == QLatin1String("--null-sink")) {
@@ -82,20 +96,34 @@ int playCommand(Arguments& arguments)
             seek = arguments.value(argument).toDouble(&ok);
             if (!ok)
                 throw CommandError(QStringLiteral("--seek needs a number of seconds"));
+        } else if (argument == QLatin1String("--loudness")) {
+            const auto mode = loudnessModeFromText(arguments.value(argument));
+            if (!mode)
+                throw CommandError(QStringLiteral("--loudness takes Off, Track, Album or Auto"));
+            loudnessSettings.setMode(*mode);
+        } else if (argument == QLatin1String("--preamp")) {
+            bool ok = false;
+            loudnessSettings.setPreamp(arguments.value(argument).toDouble(&ok));
+            if (!ok)
+                throw CommandError(QStringLiteral("--preamp needs a number of decibels"));
+        } else if (argument == QLatin1String("--allow-clipping")) {
+            loudnessSettings.setPreventClipping(false);
         } else if (argument.startsWith(QLatin1String("--"))) {
             throw CommandError(QStringLiteral("unknown option ") + argument);
         } else {
             const QFileInfo file(argument);
-            queue.append(Track(QUrl::fromLocalFile(file.absoluteFilePath()), file.fileName(), unknownArtist,
-                               unknownAlbum, 0, nullptr));
+            const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
+            queue.append(Track::read(url, false, QUrl())
+                             .value_or(Track(url, file.fileName(), unknownArtist, unknownAlbum, 0, nullptr)));
         }
     }
     if (queue.isEmpty())
         throw CommandError(QStringLiteral("play needs at least one FILE"));
 
-    MemorySettingsStore settings;
     SettingsStore::setStandard(&settings);
     Player player(QUrl(), settings);
+    player.setLibrary(queue);
+    LoudnessLibrary loudness(player, loudnessSettings);
     player.setShuffle(shuffle);
     player.setRepeatAll(repeat);
 
@@ -123,6 +151,7 @@ int playCommand(Arguments& arguments)
         return std::make_unique<ReportingPlayer>(nullSink ? openNullAudioFilePlayer(url) : openAudioFilePlayer(url),
                                                  report);
     });
+    engine.setTrackGainSource(std::bind_front(&LoudnessLibrary::linearGainFor, &loudness));
 
     QObject::connect(&player, &Player::loadingChanged, &player, [&] {
         if (player.loading())
@@ -130,7 +159,8 @@ int playCommand(Arguments& arguments)
         if (player.audio) {
             print(QJsonObject{{QStringLiteral("event"), QStringLiteral("started")},
                               {QStringLiteral("path"), currentPath(player)},
-                              {QStringLiteral("duration"), player.duration()}});
+                              {QStringLiteral("duration"), player.duration()},
+                              {QStringLiteral("gain"), loudness.currentGainText()}});
             if (seek)
                 player.seek(*seek);
         }
