@@ -6,11 +6,15 @@
 #include "online/formeralbumcarry.h"
 #include "platform/decodingfileplayer.h"
 #include "platform/standardfolders.h"
+#include "ui/playback/playbackbar.h"
 #include "ui/sheets/discimportsheet.h"
+#include "ui/sheets/loudnesssection.h"
+#include "ui/shell/libraryview.h"
 #include "ui/shell/firstpaint.h"
 #include "ui/shell/openedfiles.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 #include <functional>
 
@@ -35,6 +39,9 @@ LyrioApp::LyrioApp()
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     };
+    services.preferenceSections = [this] {
+        return QList<PreferencesSection*>{new LoudnessSection(m_loudnessSettings, m_loudness)};
+    };
     // The saved library shows at once from the track cache; the restore then
     // reads only what changed.
     m_importer.useTrackCache(std::move(*m_cacheLoad));
@@ -42,6 +49,12 @@ LyrioApp::LyrioApp()
     MotionPreference::setStandard(&m_motion);
     m_window = std::make_unique<MainWindow>(m_player, m_artwork, m_missingArtwork, m_appearance, m_reveal,
                                             SettingsStore::standard(), services);
+    // The format line's tooltip tells the gain the playing track got.
+    QLabel* format = m_window->libraryView()->playbackBar()->statusLine();
+    const auto describeGain = [this, format] { format->setToolTip(m_loudness.currentGainText()); };
+    QObject::connect(&m_loudness, &LoudnessLibrary::appliedGainChanged, format, describeGain);
+    QObject::connect(&m_player, &Player::currentChanged, format, describeGain);
+    describeGain();
     m_dialogPanel = std::make_unique<QFileDialogOpenPanel>(m_window.get());
     m_openPanel = std::make_unique<PortalOpenPanel>(*m_dialogPanel, m_window.get());
     m_artwork.setOpenPanel(m_openPanel.get());
