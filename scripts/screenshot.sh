@@ -139,6 +139,20 @@ for appearance in "Always On:light" "Always Off:dark"; do
   stop
   set_setting "$home" showTrackList false
 
+  # An open album: its cards, then its rows, with their track numbers.
+  start "$home"
+  sleep 3
+  xdotool key --window "$window" Down Right Return
+  shoot "album-cards-$name"
+  stop
+  set_setting "$home" showTrackList true
+  start "$home"
+  sleep 3
+  xdotool key --window "$window" Down Right Return
+  shoot "album-rows-$name"
+  stop
+  set_setting "$home" showTrackList false
+
   empty=$work/empty-$name
   make_home "$empty"
   set_setting "$empty" nightShift "$setting"

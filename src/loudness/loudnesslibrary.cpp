@@ -4,6 +4,7 @@
 #include "loudness/loudnessanalysis.h"
 #include "loudness/loudnesssettings.h"
 #include "loudness/loudnessvalues.h"
+#include "model/albumorder.h"
 #include "platform/backgroundpools.h"
 
 #include <QLocale>
@@ -291,13 +292,20 @@ const LoudnessLibrary::Members& LoudnessLibrary::members()
     if (m_members)
         return *m_members;
     m_members = std::make_unique<Members>();
+    QHash<AlbumID, QList<Track>> albums;
     for (const Track& track : m_player.library())
         if (const auto album = albumOf(track))
-            m_members->albums[*album].append(track.path());
-    for (auto it = m_members->albums.begin(); it != m_members->albums.end(); ++it) {
-        std::sort(it->begin(), it->end());
-        for (int i = 0; i < it->size(); ++i)
-            m_members->places.insert(it->at(i), { it.key(), i });
+            albums[*album].append(track);
+    for (auto it = albums.begin(); it != albums.end(); ++it) {
+        // Album order by disc and track number; tracks without numbers by
+        // file name, which is how their files were most likely named to play.
+        std::sort(it->begin(), it->end(), [](const Track& a, const Track& b) { return a.path() < b.path(); });
+        putInAlbumOrder(*it);
+        QStringList& paths = m_members->albums[it.key()];
+        for (const Track& track : *it) {
+            m_members->places.insert(track.path(), {it.key(), int(paths.size())});
+            paths.append(track.path());
+        }
     }
     return *m_members;
 }

@@ -39,7 +39,7 @@ bool hasSeveralDiscs(const QList<Track>& albumTracks)
     return false;
 }
 
-QString trackNumberText(const Track& track, bool severalDiscs)
+QString trackNumberText(const Track& track, bool severalDiscs, NumberStyle style)
 {
     const AlbumFacts& facts = track.facts();
     if (!facts.number)
@@ -47,7 +47,10 @@ QString trackNumberText(const Track& track, bool severalDiscs)
     const QString number = QString::number(*facts.number);
     if (!severalDiscs || !facts.disc)
         return number;
-    return QStringLiteral("disc ") + QString::number(*facts.disc) + QStringLiteral(" · ") + number;
+    const QString disc = QString::number(*facts.disc);
+    if (style == NumberStyle::compact)
+        return disc + QStringLiteral("·") + number;
+    return QStringLiteral("disc ") + disc + QStringLiteral(" · ") + number;
 }
 
 } // namespace lyrio

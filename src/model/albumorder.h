@@ -18,9 +18,14 @@ void putInAlbumOrder(QList<Track>& tracks);
 // differ, or one is above 1.
 [[nodiscard]] bool hasSeveralDiscs(const QList<Track>& albumTracks);
 
-// The number a track shows in its album: "3", or "disc 2 · 3" when the album
-// has several discs and the track knows its disc; empty without a track
-// number.
-[[nodiscard]] QString trackNumberText(const Track& track, bool severalDiscs);
+// How a number with its disc is written: "disc 2 · 3" on a card, "2·3" where
+// a row has the width of an icon for it.
+enum class NumberStyle { spelled, compact };
+
+// The number a track shows in its album: "3", or its disc and number when
+// the album has several discs and the track knows its disc; empty without a
+// track number.
+[[nodiscard]] QString trackNumberText(const Track& track, bool severalDiscs,
+                                      NumberStyle style = NumberStyle::spelled);
 
 } // namespace lyrio

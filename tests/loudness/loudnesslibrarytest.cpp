@@ -207,6 +207,19 @@ TEST_F(LoudnessLibraryTest, AutoModeTakesAlbumGainOnlyInAlbumOrder)
     EXPECT_FALSE(library->playsInAlbumOrder(a1, a2, other)) << "backwards is not album order";
     EXPECT_FALSE(library->playsInAlbumOrder(other, a1, a2));
 
+    // Track numbers, where the tags give them, say what album order is.
+    const auto numbered = [](const Track& track, int number) {
+        return Track(track.url(), track.title(), track.artist(), track.album(), track.duration(), nullptr,
+                     AlbumFacts{std::nullopt, std::nullopt, number, std::nullopt, false});
+    };
+    const Track first = numbered(a3, 1);
+    const Track second = numbered(a1, 2);
+    player().setLibrary({ other, second, first, a2 });
+    EXPECT_TRUE(library->playsInAlbumOrder(second, first, std::nullopt));
+    EXPECT_FALSE(library->playsInAlbumOrder(first, second, std::nullopt));
+    EXPECT_TRUE(library->playsInAlbumOrder(a2, second, std::nullopt)) << "unnumbered tracks follow the numbered";
+    player().setLibrary({ a3, other, a1, a2 });
+
     auto inOrder = library->gainFor(a2, a1, std::nullopt);
     auto alone = library->gainFor(a2, other, std::nullopt);
     ASSERT_TRUE(inOrder.isFinished() && alone.isFinished());

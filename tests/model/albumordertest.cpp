@@ -86,6 +86,8 @@ TEST(AlbumOrder, NumbersShowTheDiscOnlyOnAlbumsOfSeveral)
     EXPECT_TRUE(hasSeveralDiscs({second}));
     EXPECT_EQ(trackNumberText(third, false), QStringLiteral("3"));
     EXPECT_EQ(trackNumberText(second, true), QStringLiteral("disc 2 · 3"));
+    EXPECT_EQ(trackNumberText(second, true, NumberStyle::compact), QStringLiteral("2·3"));
+    EXPECT_EQ(trackNumberText(second, false, NumberStyle::compact), QStringLiteral("3"));
     EXPECT_EQ(trackNumberText(noDisc, true), QStringLiteral("4"));
     EXPECT_EQ(trackNumberText(none, true), QString());
 }

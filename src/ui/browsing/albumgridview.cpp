@@ -132,7 +132,22 @@ QList<NameField> AlbumGridView::nameFields() const
 double AlbumGridView::cellHeight() const
 {
     const QList<Line> all = lines();
-    return all.last().top + QFontMetricsF(all.last().font).height();
+    const double bottom = all.last().top + QFontMetricsF(all.last().font).height();
+    if (!showsTrackNumbers())
+        return bottom;
+    return bottom + trackSpacing + QFontMetricsF(m_albumFont).height();
+}
+
+bool AlbumGridView::showsTrackNumbers() const
+{
+    // An open album's cards use the line that names the album elsewhere.
+    return !items().holdsAlbums() && m_state.selectedAlbum();
+}
+
+QRectF AlbumGridView::numberRect(const QRectF& frame) const
+{
+    const double height = QFontMetricsF(m_albumFont).height();
+    return {frame.left(), frame.top() + cellHeight() - height, frame.width(), height};
 }
 
 QRectF AlbumGridView::itemFrame(qsizetype row) const
@@ -335,6 +350,12 @@ void AlbumGridView::paintItem(QPainter& painter, qsizetype row, const QRectF& fr
         painter.setPen(line.muted ? colours.muted : colours.foreground);
         const QString text = QFontMetricsF(line.font).elidedText(lineText(row, line.field), Qt::ElideRight, s);
         painter.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, text);
+    }
+    if (showsTrackNumbers()) {
+        painter.setFont(m_albumFont);
+        painter.setPen(colours.muted);
+        painter.drawText(numberRect(frame), Qt::AlignHCenter | Qt::AlignVCenter,
+                         items().trackNumberText(row, NumberStyle::spelled));
     }
 }
 

@@ -59,6 +59,9 @@ private:
     void relayout();
     [[nodiscard]] QList<Line> lines() const;
     [[nodiscard]] double cellHeight() const;
+    [[nodiscard]] bool showsTrackNumbers() const;
+    // Where a card in an open album writes its track number.
+    [[nodiscard]] QRectF numberRect(const QRectF& frame) const;
     [[nodiscard]] QString lineText(qsizetype row, NameField field) const;
 
     GridMetrics m_metrics;

@@ -20,6 +20,7 @@ void BrowsingModel::setAlbums(QList<Album> albums)
     m_tracks = {};
     m_reversed = false;
     m_trackCopy.reset();
+    m_severalDiscs.reset();
     endResetModel();
 }
 
@@ -30,6 +31,7 @@ void BrowsingModel::setTracks(TrackList tracks, bool reversed)
     m_tracks = std::move(tracks);
     m_reversed = reversed;
     m_trackCopy.reset();
+    m_severalDiscs.reset();
     m_albums.clear();
     endResetModel();
 }
@@ -51,6 +53,14 @@ QList<Track> BrowsingModel::tracks() const
         m_trackCopy = std::move(list);
     }
     return *m_trackCopy;
+}
+
+QString BrowsingModel::trackNumberText(qsizetype row, NumberStyle style) const
+{
+    // Asked for only while an album is open, so the pass stays small.
+    if (!m_severalDiscs)
+        m_severalDiscs = hasSeveralDiscs(tracks());
+    return lyrio::trackNumberText(track(row), *m_severalDiscs, style);
 }
 
 TileID BrowsingModel::tileAt(qsizetype row) const

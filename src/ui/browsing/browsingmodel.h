@@ -2,6 +2,7 @@
 
 #include "library/tracklist.h"
 #include "model/album.h"
+#include "model/albumorder.h"
 #include "model/track.h"
 #include "ui/state/tileid.h"
 
@@ -38,6 +39,9 @@ public:
     // The tracks in the order shown, as a list of their own: made when first
     // asked for (an action on a track), then shared until the tracks change.
     [[nodiscard]] QList<Track> tracks() const;
+    // The track's number within its album, with its disc when the shown
+    // tracks span several discs; empty when its tags give none.
+    [[nodiscard]] QString trackNumberText(qsizetype row, NumberStyle style) const;
     [[nodiscard]] qsizetype count() const { return m_holdsAlbums ? m_albums.size() : m_tracks.size(); }
     [[nodiscard]] TileID tileAt(qsizetype row) const;
     // The row of a tile, or none.
@@ -54,6 +58,7 @@ private:
     TrackList m_tracks;
     bool m_reversed = false;
     mutable std::optional<QList<Track>> m_trackCopy;
+    mutable std::optional<bool> m_severalDiscs;
 };
 
 } // namespace lyrio

@@ -22,6 +22,7 @@ constexpr double selectedOpacity = 0.16;
 constexpr double rowOpacity = 0.035;
 constexpr double statusSymbol = 15;
 constexpr int bodyPixels = 13;
+constexpr int numberPixels = 11;
 
 } // namespace
 
@@ -32,6 +33,8 @@ TrackListView::TrackListView(LibraryState& state, ArtworkLibrary& artwork, Brows
     m_bodyFont.setPixelSize(bodyPixels);
     m_titleFont = m_bodyFont;
     m_titleFont.setWeight(QFont::DemiBold);
+    m_numberFont = m_bodyFont;
+    m_numberFont.setPixelSize(numberPixels);
     m_columnHeader = new TrackListHeader(state, this);
     setViewportMargins(0, int(listmetrics::headerHeight), 0, 0);
     connect(m_columnHeader, &TrackListHeader::dragChanged, viewport(), qOverload<>(&QWidget::update));
@@ -171,6 +174,29 @@ void TrackListView::fillMenu(QMenu& menu, qsizetype row)
         m_actions.fillTrackMenu(menu, items().track(row), actionTracks());
 }
 
+void TrackListView::paintStatus(QPainter& painter, qsizetype row, const QRectF& rect)
+{
+    const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));
+    const Track& track = items().track(row);
+    Player& player = m_state.player();
+    const bool current = player.current() && player.current()->id() == track.id();
+    // In an open album the number says where a track sits; the playing
+    // track keeps its speaker, which matters more.
+    const QString number = m_state.selectedAlbum() && !current ? items().trackNumberText(row, NumberStyle::compact) : QString();
+    if (!number.isEmpty()) {
+        painter.setFont(m_numberFont);
+        painter.setPen(colours.muted);
+        const QString text = QFontMetricsF(m_numberFont).elidedText(number, Qt::ElideLeft, rect.width());
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
+        return;
+    }
+    QString status = QStringLiteral("music.note");
+    if (current)
+        status = player.playing() ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("speaker.fill");
+    icons::paint(painter, QRectF(rect.left(), rect.top(), statusSymbol, rect.height()), status,
+                 QSizeF(statusSymbol, statusSymbol), colours.muted);
+}
+
 void TrackListView::paintItem(QPainter& painter, qsizetype row, const QRectF& frame)
 {
     using namespace listmetrics;
@@ -183,13 +209,7 @@ void TrackListView::paintItem(QPainter& painter, qsizetype row, const QRectF& fr
     painter.setBrush(fill);
     painter.drawRoundedRect(frame, rowRadius, rowRadius);
 
-    Player& player = m_state.player();
-    QString status = QStringLiteral("music.note");
-    if (player.current() && player.current()->id() == track.id())
-        status = player.playing() ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("speaker.fill");
-    const QRectF statusRect(frame.left() + rowPadding, frame.top(), statusWidth, frame.height());
-    icons::paint(painter, QRectF(statusRect.left(), statusRect.top(), statusSymbol, statusRect.height()), status,
-                 QSizeF(statusSymbol, statusSymbol), colours.muted);
+    paintStatus(painter, row, QRectF(frame.left() + rowPadding, frame.top(), statusWidth, frame.height()));
 
     for (const NameField field : {NameField::title, NameField::album, NameField::artist}) {
         if (isEditing(row, field))

@@ -53,10 +53,13 @@ protected:
 private:
     // The column of a name field within a row: its left edge and width.
     [[nodiscard]] std::pair<double, double> column(NameField field) const;
+    // The row's leading icon, or its number while an album is open.
+    void paintStatus(QPainter& painter, qsizetype row, const QRectF& rect);
 
     TrackListHeader* m_columnHeader = nullptr;
     QFont m_titleFont;
     QFont m_bodyFont;
+    QFont m_numberFont;
 };
 
 } // namespace lyrio

@@ -1,6 +1,7 @@
 #include "ui/state/librarystate.h"
 
 #include "library/player.h"
+#include "model/albumorder.h"
 #include "model/textorder.h"
 #include "platform/settingsstore.h"
 
@@ -195,13 +196,14 @@ TrackList LibraryState::browsedTrackList() const
     if (!m_selectedAlbum)
         return tracks;
     QList<Track> browsed;
-    QList<int> positions;
     for (const Track& track : tracks) {
-        if (m_player.displayAlbumID(track) == *m_selectedAlbum) {
-            positions.append(int(browsed.size()));
+        if (m_player.displayAlbumID(track) == *m_selectedAlbum)
             browsed.append(track);
-        }
     }
+    // An open album lists and plays in its own order, as its card does.
+    putInAlbumOrder(browsed);
+    QList<int> positions(browsed.size());
+    std::iota(positions.begin(), positions.end(), 0);
     return {std::move(browsed), std::move(positions)};
 }
 

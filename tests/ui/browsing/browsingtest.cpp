@@ -193,6 +193,51 @@ TEST_F(BrowsingTest, RowClicksSelectAndDoubleClicksActivate)
     EXPECT_EQ(playback.calls.last(), QStringLiteral("activate Track A1"));
 }
 
+// Three discs in shuffled file order, one track without numbers.
+QList<Track> shuffledDiscs()
+{
+    const auto track = [](const QString& title, std::optional<int> disc, std::optional<int> number) {
+        return Track(QUrl::fromLocalFile(QStringLiteral("/music/") + title + QStringLiteral(".mp3")), title,
+                     QStringLiteral("Artist"), QStringLiteral("Box"), 60, nullptr,
+                     AlbumFacts{std::nullopt, disc, number, std::nullopt, false});
+    };
+    return {track(QStringLiteral("a"), 3, 1), track(QStringLiteral("b"), 1, 2), track(QStringLiteral("c"), std::nullopt, std::nullopt),
+            track(QStringLiteral("d"), 2, 1), track(QStringLiteral("e"), 1, 1)};
+}
+
+TEST_F(BrowsingTest, AnOpenAlbumListsAndPlaysInDiscAndTrackOrderWithItsNumbers)
+{
+    player().setLibrary(shuffledDiscs());
+    windowSettings.setBoolean(QStringLiteral("showTrackList"), true);
+    show();
+    const double closedHeight = [&] {
+        state->setShowTrackList(false);
+        state->setShowAlbums(false);
+        region->flush();
+        return view().itemFrame(0).height();
+    }();
+    state->setShowAlbums(true);
+    state->setShowTrackList(true);
+    state->setSelectedAlbum(player().displayAlbumID(player().library().first()));
+    region->flush();
+    const QStringList albumOrder{QStringLiteral("e"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("a"),
+                                 QStringLiteral("c")};
+    EXPECT_EQ(trackTitles(view().items().tracks()), albumOrder);
+    EXPECT_EQ(view().items().trackNumberText(1, NumberStyle::compact), QStringLiteral("1·2"));
+    EXPECT_EQ(view().items().trackNumberText(4, NumberStyle::compact), QString());
+
+    // Playing from the open album queues the album in its own order.
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, toViewport(view().itemFrame(2).topRight() + QPointF(-6, 6)));
+    EXPECT_EQ(trackTitles(playback.lastList), albumOrder);
+
+    // Its cards keep the album's line for the number; outside an album the
+    // same line names the album.
+    state->setShowTrackList(false);
+    region->flush();
+    EXPECT_EQ(trackTitles(view().items().tracks()), albumOrder);
+    EXPECT_EQ(view().itemFrame(0).height(), closedHeight);
+}
+
 // A rename's delayed start, fired by the test.
 struct FiredDelay : DelayedCall {
     void start(int, std::function<void()> call) override { *pending = std::move(call); }
