@@ -1,7 +1,7 @@
 // Loudness analysis against decoding alone, on five-minute MP3s: a loud
-// master (most of its samples near full scale, where true peaks must be
-// oversampled) and a dynamic one (loud only in places). "exhaustive" is
-// libebur128 oversampling every sample, the baseline the skipping beats.
+// master (most of its samples near full scale) and a dynamic one (loud only
+// in places). "exhaustive" is libebur128 measuring loudness and true peak
+// as it comes, the baseline our own filters beat.
 // The album benchmark pools twelve five-minute tracks' stored blocks; the
 // library benchmark is the main thread's work when a library of 10,000
 // tracks changes under the analysis.

@@ -96,11 +96,13 @@ shoot() {
   echo "$out/$1.png"
 }
 
+window_width() {
+  xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'
+}
+
 # Clicks at a point of the window given from its top-right corner.
 click_from_right() {
-  local width
-  width=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
-  xdotool mousemove --window "$window" $((width - $1)) "$2" click 1
+  xdotool mousemove --window "$window" $(($(window_width) - $1)) "$2" click 1
 }
 
 for appearance in "Always On:light" "Always Off:dark"; do
@@ -139,16 +141,13 @@ for appearance in "Always On:light" "Always Off:dark"; do
   stop
   set_setting "$home" showTrackList false
 
-  # An open album: its cards, then its rows, with their track numbers.
+  # An open album: its cards, then its rows (the list button sits just
+  # right of the toolbar's centre), with their track numbers.
   start "$home"
   sleep 3
   xdotool key --window "$window" Down Right Return
   shoot "album-cards-$name"
-  stop
-  set_setting "$home" showTrackList true
-  start "$home"
-  sleep 3
-  xdotool key --window "$window" Down Right Return
+  xdotool mousemove --window "$window" $(($(window_width) / 2 + 10)) 48 click 1
   shoot "album-rows-$name"
   stop
   set_setting "$home" showTrackList false

@@ -1,6 +1,7 @@
 #include "loudness/loudnessmeasurement.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace lyrio {
 
@@ -11,11 +12,6 @@ constexpr double relativeGate = -10.0;
 // BS.1770's offset between the mean square of the weighted signal and LUFS.
 constexpr double offset = -0.691;
 
-double energy(BlockLoudness block)
-{
-    return std::pow(10.0, (block / 100.0 - offset) / 10.0);
-}
-
 } // namespace
 
 BlockLoudness toBlockLoudness(double lufs)
@@ -25,31 +21,47 @@ BlockLoudness toBlockLoudness(double lufs)
     return BlockLoudness(std::lround(std::min(lufs, 300.0) * 100.0));
 }
 
-double gatedLoudness(std::span<const std::span<const BlockLoudness>> tracks)
+double energyOf(double lufs)
 {
+    return std::pow(10.0, (lufs - offset) / 10.0);
+}
+
+double loudnessOf(double energy)
+{
+    return 10.0 * std::log10(energy) + offset;
+}
+
+double gatedLoudness(std::span<const double> energies)
+{
+    const double absoluteThreshold = energyOf(absoluteGate);
     double sum = 0;
     qint64 count = 0;
-    for (const auto blocks : tracks)
-        for (const BlockLoudness block : blocks)
-            if (block != silentBlock) {
-                sum += energy(block);
-                ++count;
-            }
+    for (const double e : energies)
+        if (e >= absoluteThreshold) {
+            sum += e;
+            ++count;
+        }
     if (count == 0)
         return -std::numeric_limits<double>::infinity();
-    const double threshold = sum / double(count) * std::pow(10.0, relativeGate / 10.0);
+    const double relativeThreshold = std::max(absoluteThreshold, sum / double(count) * std::pow(10.0, relativeGate / 10.0));
     double gatedSum = 0;
     qint64 gatedCount = 0;
+    for (const double e : energies)
+        if (e >= relativeThreshold) {
+            gatedSum += e;
+            ++gatedCount;
+        }
+    return loudnessOf(gatedSum / double(gatedCount));
+}
+
+double gatedLoudness(std::span<const std::span<const BlockLoudness>> tracks)
+{
+    std::vector<double> energies;
     for (const auto blocks : tracks)
         for (const BlockLoudness block : blocks)
-            if (block != silentBlock) {
-                const double e = energy(block);
-                if (e >= threshold) {
-                    gatedSum += e;
-                    ++gatedCount;
-                }
-            }
-    return 10.0 * std::log10(gatedSum / double(gatedCount)) + offset;
+            if (block != silentBlock)
+                energies.push_back(energyOf(block / 100.0));
+    return gatedLoudness(energies);
 }
 
 } // namespace lyrio

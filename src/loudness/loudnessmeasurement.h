@@ -34,5 +34,11 @@ struct LoudnessMeasurement {
 // from its tracks' stored blocks, without decoding them again. LUFS;
 // −infinity when no block passes the absolute gate.
 [[nodiscard]] double gatedLoudness(std::span<const std::span<const BlockLoudness>> tracks);
+// The same gating over blocks given as the mean square of their weighted
+// signal, exactly as measured.
+[[nodiscard]] double gatedLoudness(std::span<const double> energies);
+// A block's mean square of the weighted signal, and its loudness in LUFS.
+[[nodiscard]] double energyOf(double lufs);
+[[nodiscard]] double loudnessOf(double energy);
 
 } // namespace lyrio

@@ -1,4 +1,5 @@
 #include "loudness/loudnessanalysis.h"
+#include "loudness/loudnessmeter.h"
 #include "platform/cancellation.h"
 #include "platform/fileerror.h"
 #include "testenvironment.h"
@@ -32,7 +33,7 @@ State meter(const Signal& signal, int mode)
     return state;
 }
 
-// libebur128 oversampling every sample: what the skipping must equal.
+// libebur128 oversampling every sample, in double: the reference.
 double exhaustiveTruePeak(const Signal& signal)
 {
     const State state = meter(signal, EBUR128_MODE_TRUE_PEAK);
@@ -86,6 +87,51 @@ TEST(LoudnessAnalysis, FindsThePeakBetweenSamples)
     EXPECT_NEAR(decibels(measured.samplePeak), decibels(0.5 * std::cos(std::numbers::pi / 8)), 0.01);
     ASSERT_TRUE(measured.truePeak);
     EXPECT_NEAR(decibels(*measured.truePeak), decibels(0.5), 0.1);
+}
+
+TEST(LoudnessMeter, EqualsLibebur128AtEveryRateChannelCountAndFeedSize)
+{
+    // Rates on either side of the 4×, 2× and 1× oversampling limits; feeds
+    // that end inside the true peak's blocks and the 100 ms chunks; mono
+    // (counted twice) and 5.1 (surrounds weighted, the LFE left out).
+    const struct {
+        int rate;
+        int channels;
+        size_t feedFrames;
+    } cases[] = {
+        { 44100, 2, 4410 }, { 48000, 1, 1 }, { 88200, 2, 63 }, { 96000, 2, 65 }, { 176400, 6, 1000 },
+        { 192000, 2, 4096 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        Signal signal;
+        signal.rate = c.rate;
+        signal.channels = c.channels;
+        // Independent noise per channel, louder in some channels than in others.
+        const Signal noise = pinkNoise(0.8, 1.5 * c.rate / 44100, unsigned(c.rate));
+        for (size_t frame = 0; frame < noise.samples.size() / 2; ++frame)
+            for (int channel = 0; channel < c.channels; ++channel)
+                signal.samples.push_back(noise.samples[frame * 2 + size_t(channel % 2)] / float(1 + channel));
+
+        LoudnessMeter ours({ c.rate, c.channels }, true);
+        const std::span<const float> all(signal.samples);
+        const size_t feed = c.feedFrames * size_t(signal.channels);
+        for (size_t at = 0; at < all.size(); at += feed)
+            ours.add(all.subspan(at, std::min(feed, all.size() - at)));
+        const LoudnessMeasurement measured = ours.finish();
+
+        const State reference(ebur128_init(unsigned(c.channels), unsigned(c.rate), EBUR128_MODE_I),
+            [](ebur128_state* state) { ebur128_destroy(&state); });
+        if (c.channels == 1)
+            ebur128_set_channel(reference.get(), 0, EBUR128_DUAL_MONO);
+        ebur128_add_frames_float(reference.get(), signal.samples.data(), signal.samples.size() / size_t(c.channels));
+        double integrated = 0;
+        ebur128_loudness_global(reference.get(), &integrated);
+        EXPECT_NEAR(measured.integrated, integrated, 0.001);
+        const double truePeak = exhaustiveTruePeak(signal);
+        ASSERT_TRUE(measured.truePeak);
+        EXPECT_NEAR(*measured.truePeak, truePeak, truePeak * 1e-5);
+    }
 }
 
 TEST(LoudnessAnalysis, ReadsEverySupportedFormat)
