@@ -10,15 +10,23 @@
 #include "ui/sheets/discimportsheet.h"
 #include "ui/sheets/loudnesssection.h"
 #include "ui/shell/libraryview.h"
-#include "ui/shell/firstpaint.h"
 #include "ui/shell/openedfiles.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 
 #include <functional>
 
 namespace lyrio {
+
+namespace {
+
+// Past this the window shows what has come so far (or the blank content of
+// a restore under way).
+constexpr int longestWaitForTheLibrary = 500;
+
+} // namespace
 
 LyrioApp::LyrioApp()
     : m_cacheLoad(std::in_place, defaultTrackCacheFile(),
@@ -72,10 +80,24 @@ LyrioApp::~LyrioApp()
 
 void LyrioApp::start()
 {
-    // Once the window is on screen, so its first frame never waits for the
-    // saved library.
-    afterFirstPaint(m_window.get(), [this] { restoreOnce(); });
-    m_window->show();
+    // The window's first frame is the library: the restore starts first and
+    // the window waits for the tracks the cache holds (its file is read
+    // while the application is built; a few milliseconds at 10,000 tracks),
+    // though never long, since a restore without a usable cache reads every
+    // file and the window shows them as they come.
+    restoreOnce();
+    if (!m_player.restoring() || !m_player.library().isEmpty()) {
+        m_window->show();
+        return;
+    }
+    auto* waiting = new QObject(m_window.get());
+    const auto show = [this, waiting] {
+        waiting->deleteLater();
+        m_window->show();
+    };
+    QObject::connect(&m_player, &Player::libraryChanged, waiting, show);
+    QObject::connect(&m_player, &Player::importingChanged, waiting, show);
+    QTimer::singleShot(longestWaitForTheLibrary, waiting, show);
 }
 
 void LyrioApp::open(const QList<QUrl>& urls)

@@ -39,7 +39,8 @@ public:
     [[nodiscard]] LoudnessSettings& loudnessSettings() { return m_loudnessSettings; }
     [[nodiscard]] LoudnessLibrary& loudness() { return m_loudness; }
 
-    // Shows the window and, once it is on screen, restores the saved library.
+    // Restores the saved library and shows the window, with the library in
+    // its first frame when the track cache holds it.
     void start();
     // Adds files the desktop opened with Lyrio, each with its own import.
     void open(const QList<QUrl>& urls);

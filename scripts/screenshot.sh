@@ -96,6 +96,17 @@ shoot() {
   echo "$out/$1.png"
 }
 
+# The id of a visible window titled exactly TITLE, waiting up to 5 s for it.
+find_window() {
+  local id
+  for _ in $(seq 50); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.1
+  done
+  echo "the window $1 did not appear" >&2
+  return 1
+}
+
 window_width() {
   xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'
 }
@@ -191,6 +202,15 @@ for appearance in "Always On:light" "Always Off:dark"; do
   echo "$out/visualizer-$name.png"
   xdotool key Escape
   sleep 1
+
+  # Edit > Preferences…: the loudness analysis going on while a track plays.
+  xdotool key --window "$window" ctrl+comma
+  preferences=$(find_window Preferences)
+  sleep 1
+  import -window "$preferences" "$out/preferences-$name.png"
+  echo "$out/preferences-$name.png"
+  xdotool key --window "$preferences" Escape
+  sleep 0.5
 
   # File > Import Audio CD…; a busy machine can swallow the first try.
   sheet=""

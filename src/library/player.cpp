@@ -103,6 +103,8 @@ void Player::setAlert(const std::optional<QString>& alert)
 void Player::setImporting(bool importing)
 {
     m_importing = importing;
+    if (!importing)
+        m_restoring = false;
     Q_EMIT importingChanged();
 }
 
@@ -254,6 +256,7 @@ void Player::restore()
     const qsizetype half = paths.size() / 2;
     auto [secondHalf, urls] = sideBySide([&] { return urlsOf(half, paths.size()); }, [&] { return urlsOf(0, half); });
     urls.append(secondHalf);
+    m_restoring = true;
     add(urls, true, false, {}, allCDEncodings().first());
 }
 

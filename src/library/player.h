@@ -77,6 +77,9 @@ public:
     void setAlert(const std::optional<QString>& alert);
     [[nodiscard]] bool importing() const { return m_importing; }
     void setImporting(bool importing);
+    // From restore() until the import run it starts has ended: the library
+    // may still be short of tracks it has, so an empty one says nothing.
+    [[nodiscard]] bool restoring() const { return m_restoring; }
 
     [[nodiscard]] const std::optional<Track>& current() const { return m_current; }
     void setCurrent(const std::optional<Track>& track);
@@ -227,6 +230,7 @@ private:
     QString m_query;
     std::optional<QString> m_alert;
     bool m_importing = false;
+    bool m_restoring = false;
     std::optional<Track> m_current;
     std::optional<Track> m_selected;
     PlaybackProgress m_progress;

@@ -93,6 +93,8 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork
         m_content);
     m_noMatch = new NoMatchView([this] { m_player.setQuery(QString()); }, m_content);
     m_browsing = new BrowsingRegion(*m_state, artwork, m_actions->browsingActions(), m_content);
+    m_waiting = new QWidget(m_content);
+    m_content->addWidget(m_waiting);
     m_content->addWidget(m_empty);
     m_content->addWidget(m_noMatch);
     m_content->addWidget(m_browsing);
@@ -109,7 +111,8 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork
     m_dropOverlay = new DropOverlay(this);
     m_alerts = new AlertPresenter(player, this);
 
-    for (const auto signal : {&Player::libraryChanged, &Player::queryChanged, &Player::namesChanged})
+    for (const auto signal :
+         {&Player::libraryChanged, &Player::queryChanged, &Player::namesChanged, &Player::importingChanged})
         connect(&player, signal, this, &LibraryView::chooseContent);
     connect(&player, &Player::discProgressChanged, this, &LibraryView::refreshDiscProgress);
     connect(m_state, &LibraryState::droppingChanged, this, [this] {
@@ -148,10 +151,12 @@ QWidget* LibraryView::currentContent() const
 
 void LibraryView::chooseContent()
 {
+    // While the saved library comes back, an empty listing is only one not
+    // yet filled: the window's background says so, not a false "No music".
     if (m_player.library().isEmpty())
-        m_content->setCurrentWidget(m_empty);
+        m_content->setCurrentWidget(m_player.restoring() ? m_waiting : m_empty);
     else if (m_player.tracks().isEmpty())
-        m_content->setCurrentWidget(m_noMatch);
+        m_content->setCurrentWidget(m_player.restoring() ? m_waiting : m_noMatch);
     else
         m_content->setCurrentWidget(m_browsing);
     // The library arriving after the start finds the keyboard with the window.

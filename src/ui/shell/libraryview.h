@@ -101,6 +101,7 @@ private:
     QLabel* m_discLabel;
     QProgressBar* m_discBar;
     QStackedWidget* m_content;
+    QWidget* m_waiting; // blank, while the saved library is restored
     EmptyLibraryView* m_empty;
     NoMatchView* m_noMatch;
     BrowsingRegion* m_browsing;

@@ -59,6 +59,28 @@ TEST_F(WindowTest, ContentFollowsTheLibraryAndTheSearch)
     EXPECT_EQ(view().currentContent(), view().browsingRegion());
 }
 
+TEST_F(WindowTest, ARestoreUnderWayShowsNeitherAnEmptyLibraryNorNoMatch)
+{
+    defaults.setTextList(Player::libraryKey(), {QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.mp3")});
+    window();
+    player().restore();
+    ASSERT_TRUE(player().restoring());
+    const auto blank = [this] {
+        QWidget* shown = view().currentContent();
+        return shown != view().emptyLibraryView() && shown != static_cast<QWidget*>(view().noMatchView())
+            && shown != view().browsingRegion();
+    };
+    EXPECT_TRUE(blank());
+    player().setQuery(QStringLiteral("zzz"));
+    EXPECT_TRUE(blank()) << "no match yet is not no match";
+    player().setQuery(QString());
+
+    // The saved files were all gone: now the library is known to be empty.
+    player().setImporting(false);
+    EXPECT_FALSE(player().restoring());
+    EXPECT_EQ(view().currentContent(), view().emptyLibraryView());
+}
+
 TEST_F(WindowTest, ClosingTheWindowMidRenameSavesTheDraft)
 {
     window();
