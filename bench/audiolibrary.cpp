@@ -1,9 +1,13 @@
 #include "audiolibrary.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 
 #include <lame/lame.h>
 #include <taglib/attachedpictureframe.h>
@@ -54,6 +58,22 @@ QByteArray picture(int size, unsigned seed)
     // A JPEG's start-of-image marker, as covers have.
     bytes[0] = char(0xFF);
     bytes[1] = char(0xD8);
+    return bytes;
+}
+
+QByteArray jpeg(int pixels, unsigned seed)
+{
+    QImage image(pixels, pixels, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, pixels, pixels);
+    gradient.setColorAt(0, QColor::fromHsv(int(seed * 37 % 360), 160, 220));
+    gradient.setColorAt(1, QColor::fromHsv(int(seed * 91 % 360), 200, 120));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
     return bytes;
 }
 
@@ -111,7 +131,9 @@ QStringList generateLibrary(const QString& root, const LibraryShape& shape)
     for (int album = 0; album < shape.albums; ++album) {
         const QString name = QStringLiteral("album %1").arg(album, 4, 10, QLatin1Char('0'));
         QDir().mkpath(root + QLatin1Char('/') + name);
-        const QByteArray albumCover = shape.distinctCovers ? QByteArray() : picture(shape.coverBytes, unsigned(album));
+        const QByteArray albumCover = shape.coverPixels > 0 ? jpeg(shape.coverPixels, unsigned(album))
+            : shape.distinctCovers                          ? QByteArray()
+                                                            : picture(shape.coverBytes, unsigned(album));
         for (int track = 0; track < shape.tracksPerAlbum; ++track) {
             const QString path = root + QLatin1Char('/') + name + QStringLiteral("/%1.mp3").arg(track, 2, 10, QLatin1Char('0'));
             files.append(path);

@@ -1,6 +1,8 @@
 // From process start to the first painted frame of the library window, with
-// an empty library and with a saved library of 20,000 tracks (the restore
-// starts after the first frame); then from process start to the window
+// an empty library and with a saved library of 20,000 tracks (no cache: the
+// window waits half a second at most for them); the second start of 10,000
+// tracks with covers (the first frame, how much of the library it showed,
+// the memory once settled); then from process start to the window
 // painted with the complete library of 100,000 tracks (10,000 albums, the
 // listings built), unchanged since the last run so the track cache serves
 // it (goal: at most 1 s). Each figure is a fresh process: the bench starts
@@ -29,6 +31,10 @@
 
 namespace {
 
+// After the first frame, the time the check of the files, the covers and
+// the loudness store take to settle before memory is measured.
+constexpr int settleMs = 3000;
+
 qint64 monotonicNs()
 {
     timespec now{};
@@ -53,6 +59,28 @@ int child(int argc, char* argv[])
         std::printf("%lld\n", static_cast<long long>(monotonicNs()));
         std::fflush(stdout);
         QCoreApplication::exit(0);
+    });
+    lyrio.start();
+    return QApplication::exec();
+}
+
+// The second start of a library the cache holds: the first frame, how many
+// tracks it listed, and the resident memory once the start has settled.
+int childFirstFrameAndMemory(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    configure();
+    lyrio::LyrioApp lyrio;
+    lyrio::afterFirstPaint(&lyrio.window(), [&lyrio] {
+        std::printf("%lld %lld\n", static_cast<long long>(monotonicNs()),
+                    static_cast<long long>(lyrio.player().tracks().size()));
+        std::fflush(stdout);
+        QTimer::singleShot(settleMs, [&lyrio] {
+            if (lyrio.player().importing())
+                std::printf("still restoring\n");
+            std::printf("%lld\n", static_cast<long long>(lyrio::bench::residentBytes()));
+            QCoreApplication::exit(0);
+        });
     });
     lyrio.start();
     return QApplication::exec();
@@ -125,7 +153,18 @@ void prepareHome(const QString& home, int tracks, const QString& audio)
     settings.setValue(QStringLiteral("libraryPaths"), paths);
 }
 
+// The lines a child printed.
+QList<QByteArray> runChild(const QString& self, const QString& home, const QStringList& arguments, qint64* started);
+
 double runOnce(const QString& self, const QString& home, const QStringList& arguments = {QStringLiteral("--child")})
+{
+    qint64 started = 0;
+    const QList<QByteArray> lines = runChild(self, home, arguments, &started);
+    const qint64 painted = lines.isEmpty() ? 0 : lines.first().split(' ').first().toLongLong();
+    return painted > 0 ? double(painted - started) / 1e6 : -1;
+}
+
+QList<QByteArray> runChild(const QString& self, const QString& home, const QStringList& arguments, qint64* started)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -139,11 +178,47 @@ double runOnce(const QString& self, const QString& home, const QStringList& argu
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    const qint64 started = monotonicNs();
+    *started = monotonicNs();
     process.start(self, arguments);
     process.waitForFinished(-1);
-    const qint64 painted = process.readAllStandardOutput().trimmed().toLongLong();
-    return painted > 0 ? double(painted - started) / 1e6 : -1;
+    return process.readAllStandardOutput().trimmed().split('\n');
+}
+
+// The second start of 10,000 tracks in 1,000 albums, each with its own
+// 300 × 300 cover: the first frame, whether it held the library, and the
+// memory after the start.
+void secondStartOfTenThousand(const QString& audio, int runs)
+{
+    const QStringList library = lyrio::bench::generateLibrary(
+        lyrio::bench::dataFolder() + QStringLiteral("/start-10000-covers"), {1000, 10, 0, false, 300});
+    QTemporaryDir home;
+    prepareHome(home.path(), 0, audio);
+    QSettings(home.path() + QStringLiteral("/.config/Lyrio/Lyrio.conf"), QSettings::IniFormat)
+        .setValue(QStringLiteral("libraryPaths"), library);
+    runOnce(QCoreApplication::applicationFilePath(), home.path(), {QStringLiteral("--child-restored")});
+    QList<double> frames;
+    QList<double> memory;
+    qsizetype fewestListed = library.size();
+    for (int i = 0; i <= runs; ++i) {
+        qint64 started = 0;
+        const QList<QByteArray> lines = runChild(QCoreApplication::applicationFilePath(), home.path(),
+                                                 {QStringLiteral("--child-first-frame")}, &started);
+        if (i == 0 || lines.size() < 2)
+            continue; // the first run warms the file cache
+        const QList<QByteArray> first = lines.first().split(' ');
+        frames.append(double(first.value(0).toLongLong() - started) / 1e6);
+        fewestListed = std::min(fewestListed, qsizetype(first.value(1).toLongLong()));
+        memory.append(double(lines.last().toLongLong()) / 1e6);
+    }
+    std::sort(frames.begin(), frames.end());
+    std::sort(memory.begin(), memory.end());
+    if (frames.isEmpty())
+        return;
+    std::printf("second start, %lld tracks with covers: first frame median %.0f ms (min %.0f, max %.0f), "
+                "fewest tracks in it %lld; resident after %d ms: median %.0f MB (min %.0f, max %.0f)\n",
+                static_cast<long long>(library.size()), frames.at(frames.size() / 2), frames.first(), frames.last(),
+                static_cast<long long>(fewestListed), settleMs, memory.at(memory.size() / 2), memory.first(),
+                memory.last());
 }
 
 } // namespace
@@ -156,6 +231,8 @@ int main(int argc, char* argv[])
         return childUntilComplete(argc, argv, QString::fromLatin1(argv[2]).toLongLong());
     if (argc > 1 && qstrcmp(argv[1], "--child-restored") == 0)
         return childUntilRestored(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--child-first-frame") == 0)
+        return childFirstFrameAndMemory(argc, argv);
 
     // A desktop session starts applications with the usual soft limit of
     // open files; a higher one makes every child's start pay for closing
@@ -181,6 +258,8 @@ int main(int argc, char* argv[])
         std::printf("first frame, %6d saved tracks: min %.0f ms, median %.0f ms, max %.0f ms (%d runs)\n", tracks,
                     figures.first(), figures.at(figures.size() / 2), figures.last(), runs);
     }
+
+    secondStartOfTenThousand(audio, runs);
 
     const QStringList library = lyrio::bench::generateLibrary(
         lyrio::bench::dataFolder() + QStringLiteral("/start-100000"), {10000, 10, 2048, false});

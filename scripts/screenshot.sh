@@ -209,7 +209,7 @@ for appearance in "Always On:light" "Always Off:dark"; do
   sleep 1
   import -window "$preferences" "$out/preferences-$name.png"
   echo "$out/preferences-$name.png"
-  xdotool key --window "$preferences" Escape
+  xdotool key Escape
   sleep 0.5
 
   # File > Import Audio CD…; a busy machine can swallow the first try.
