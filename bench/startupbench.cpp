@@ -11,6 +11,7 @@
 //   bench_startup [RUNS]
 #include "audiolibrary.h"
 #include "lyrioapp.h"
+#include "ui/browsing/thumbnailcache.h"
 #include "ui/shell/firstpaint.h"
 
 #include <QApplication>
@@ -71,10 +72,19 @@ int childFirstFrameAndMemory(int argc, char* argv[])
     QApplication app(argc, argv);
     configure();
     lyrio::LyrioApp lyrio;
-    lyrio::afterFirstPaint(&lyrio.window(), [&lyrio] {
+    QTimer covers;
+    lyrio::afterFirstPaint(&lyrio.window(), [&lyrio, &covers] {
         std::printf("%lld %lld\n", static_cast<long long>(monotonicNs()),
                     static_cast<long long>(lyrio.player().tracks().size()));
-        std::fflush(stdout);
+        // Then the frame in which the visible covers are all painted.
+        QObject::connect(&covers, &QTimer::timeout, [&lyrio, &covers] {
+            if (lyrio::ThumbnailCache::shared().busy())
+                return;
+            covers.stop();
+            lyrio.window().repaint();
+            std::printf("%lld\n", static_cast<long long>(monotonicNs()));
+        });
+        covers.start(2);
         QTimer::singleShot(settleMs, [&lyrio] {
             if (lyrio.player().importing())
                 std::printf("still restoring\n");
@@ -197,28 +207,35 @@ void secondStartOfTenThousand(const QString& audio, int runs)
         .setValue(QStringLiteral("libraryPaths"), library);
     runOnce(QCoreApplication::applicationFilePath(), home.path(), {QStringLiteral("--child-restored")});
     QList<double> frames;
+    QList<double> covered;
     QList<double> memory;
     qsizetype fewestListed = library.size();
     for (int i = 0; i <= runs; ++i) {
         qint64 started = 0;
         const QList<QByteArray> lines = runChild(QCoreApplication::applicationFilePath(), home.path(),
                                                  {QStringLiteral("--child-first-frame")}, &started);
-        if (i == 0 || lines.size() < 2)
+        if (i == 0 || lines.size() < 3)
             continue; // the first run warms the file cache
         const QList<QByteArray> first = lines.first().split(' ');
         frames.append(double(first.value(0).toLongLong() - started) / 1e6);
+        covered.append(double(lines.value(1).toLongLong() - started) / 1e6);
         fewestListed = std::min(fewestListed, qsizetype(first.value(1).toLongLong()));
         memory.append(double(lines.last().toLongLong()) / 1e6);
     }
-    std::sort(frames.begin(), frames.end());
-    std::sort(memory.begin(), memory.end());
     if (frames.isEmpty())
         return;
-    std::printf("second start, %lld tracks with covers: first frame median %.0f ms (min %.0f, max %.0f), "
-                "fewest tracks in it %lld; resident after %d ms: median %.0f MB (min %.0f, max %.0f)\n",
-                static_cast<long long>(library.size()), frames.at(frames.size() / 2), frames.first(), frames.last(),
-                static_cast<long long>(fewestListed), settleMs, memory.at(memory.size() / 2), memory.first(),
-                memory.last());
+    const auto summary = [](QList<double> figures) {
+        std::sort(figures.begin(), figures.end());
+        return QStringLiteral("median %1 (min %2, max %3)")
+            .arg(figures.at(figures.size() / 2), 0, 'f', 0)
+            .arg(figures.first(), 0, 'f', 0)
+            .arg(figures.last(), 0, 'f', 0)
+            .toStdString();
+    };
+    std::printf("second start, %lld tracks with covers: first frame %s ms with at least %lld tracks listed; "
+                "visible covers painted %s ms; resident after %d ms %s MB\n",
+                static_cast<long long>(library.size()), summary(frames).c_str(), static_cast<long long>(fewestListed),
+                summary(covered).c_str(), settleMs, summary(memory).c_str());
 }
 
 } // namespace

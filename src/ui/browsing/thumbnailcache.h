@@ -50,6 +50,8 @@ public:
     void waitForDone();
 
     [[nodiscard]] qint64 cachedBytes() const { return m_cache.totalCost(); }
+    // Whether thumbnails asked for are still being made.
+    [[nodiscard]] bool busy() const { return !m_pending.isEmpty(); }
 
     // Decodes `bytes` to at most `pixels` on the longer side with the
     // orientation applied; null when they are not an image. Any thread.
