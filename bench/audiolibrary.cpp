@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 
 #include <lame/lame.h>
@@ -61,22 +60,6 @@ QByteArray picture(int size, unsigned seed)
     return bytes;
 }
 
-QByteArray jpeg(int pixels, unsigned seed)
-{
-    QImage image(pixels, pixels, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, pixels, pixels);
-    gradient.setColorAt(0, QColor::fromHsv(int(seed * 37 % 360), 160, 220));
-    gradient.setColorAt(1, QColor::fromHsv(int(seed * 91 % 360), 200, 120));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
-
 TagLib::String text(const QString& value)
 {
     return TagLib::String(value.toUtf8().constData(), TagLib::String::UTF8);
@@ -124,6 +107,21 @@ QString benchHome()
     return homePath;
 }
 
+QByteArray jpegCover(int side, int seed)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QColor::fromHsv(seed * 37 % 360, 160, 200));
+    painter.setPen(QPen(Qt::white, side / 20));
+    painter.drawEllipse(image.rect().adjusted(side / 8, side / 8, -side / 8, -side / 8));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
 QStringList generateLibrary(const QString& root, const LibraryShape& shape)
 {
     const QByteArray audio = shortMp3();
@@ -131,7 +129,7 @@ QStringList generateLibrary(const QString& root, const LibraryShape& shape)
     for (int album = 0; album < shape.albums; ++album) {
         const QString name = QStringLiteral("album %1").arg(album, 4, 10, QLatin1Char('0'));
         QDir().mkpath(root + QLatin1Char('/') + name);
-        const QByteArray albumCover = shape.coverPixels > 0 ? jpeg(shape.coverPixels, unsigned(album))
+        const QByteArray albumCover = shape.coverPixels > 0 ? jpegCover(shape.coverPixels, album)
             : shape.distinctCovers                          ? QByteArray()
                                                             : picture(shape.coverBytes, unsigned(album));
         for (int track = 0; track < shape.tracksPerAlbum; ++track) {

@@ -33,6 +33,8 @@ struct LibraryShape {
     int coverPixels = 0;
 };
 [[nodiscard]] QStringList generateLibrary(const QString& root, const LibraryShape& shape);
+// A real JPEG cover, `side` pixels square, its colour chosen by `seed`.
+[[nodiscard]] QByteArray jpegCover(int side, int seed);
 
 // `seconds` of 16-bit stereo silence at 44.1 kHz as a WAV file.
 void writeSilence(const QString& path, int seconds);

@@ -60,21 +60,6 @@ long residentKilobytes()
     return 0;
 }
 
-QByteArray jpegBytes(int side, int seed)
-{
-    QImage image(side, side, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), QColor::fromHsv(seed * 37 % 360, 160, 200));
-    painter.setPen(QPen(Qt::white, 40));
-    painter.drawEllipse(image.rect().adjusted(100, 100, -100, -100));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
-
 // Artwork with a digest of its own but bytes shared with others, so 10,000
 // distinct covers need not be 10,000 files: the thumbnail cache keys by
 // digest and decodes each one.
@@ -96,7 +81,7 @@ QList<Track> library(int albums, int tracksPerAlbum, bool covers)
     QList<QByteArray> pictures;
     if (covers) {
         for (int i = 0; i < 16; ++i)
-            pictures.append(jpegBytes(1000, i));
+            pictures.append(bench::jpegCover(1000, i));
     }
     QList<Track> tracks;
     tracks.reserve(albums * tracksPerAlbum);
@@ -166,7 +151,7 @@ QList<Track> distinctCoverLibrary(int albums)
 {
     QList<QByteArray> pictures;
     for (int i = 0; i < 16; ++i)
-        pictures.append(jpegBytes(1000, i));
+        pictures.append(bench::jpegCover(1000, i));
     QList<Track> tracks;
     tracks.reserve(albums);
     for (int a = 0; a < albums; ++a) {
