@@ -33,8 +33,8 @@ OpenPanelRequest discChooserRequest()
     // One filter for all: gvfs shows an audio CD's tracks as WAV files
     // ("Track 1.wav", …), other mounts as AIFF; disc images are cue sheets
     // and cdrdao TOC files. (Nero's .nrg has no MIME type to name here.)
-    request.mimeTypes = {QStringLiteral("audio/x-aiff"), QStringLiteral("audio/x-aifc"), QStringLiteral("audio/x-wav"),
-                         QStringLiteral("application/x-cue"), QStringLiteral("application/x-cdrdao-toc")};
+    request.mimeTypes = { QStringLiteral("audio/x-aiff"), QStringLiteral("audio/x-aifc"), QStringLiteral("audio/x-wav"),
+        QStringLiteral("application/x-cue"), QStringLiteral("application/x-cdrdao-toc") };
     request.filterName = QStringLiteral("Audio CD Tracks and Disc Images");
     request.files = true;
     request.folders = true;

@@ -5,8 +5,8 @@
 #include "cdimport/disctrackimport.h"
 #include "cdimport/riplog.h"
 #include "library/player.h"
-#include "media/tagwriter.h"
 #include "media/mediastore.h"
+#include "media/tagwriter.h"
 #include "platform/backgroundpools.h"
 #include "platform/standardfolders.h"
 

@@ -116,7 +116,6 @@ private:
     // The copies made, between the end of reading and the end of the import.
     std::shared_ptr<Outcome> m_made;
     QFuture<void> m_tagging; // the cover written into their tags
-
 };
 
 } // namespace lyrio

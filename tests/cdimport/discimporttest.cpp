@@ -126,10 +126,10 @@ TEST_F(DiscImportTest, ChoosingOpensTheDiscChooserInTheMediaFolderForTracksAndIm
         ASSERT_TRUE(types.mimeTypeForName(name).isValid()) << qPrintable(name);
     // One filter for every kind of track and the disc images.
     const QStringList patterns = request.patterns();
-    for (const char* pattern : {"*.aif", "*.aiff", "*.aifc", "*.wav", "*.cue", "*.toc"})
+    for (const char* pattern : { "*.aif", "*.aiff", "*.aifc", "*.wav", "*.cue", "*.toc" })
         EXPECT_TRUE(patterns.contains(QString::fromLatin1(pattern))) << pattern;
-    EXPECT_EQ(request.nameFilter(), QStringLiteral("Audio CD Tracks and Disc Images (") + patterns.join(QLatin1Char(' '))
-                                        + QLatin1Char(')'));
+    EXPECT_EQ(request.nameFilter(),
+        QStringLiteral("Audio CD Tracks and Disc Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
 
     EXPECT_EQ(dialog->rows().size(), 3);
     EXPECT_EQ(dialog->discName(), QStringLiteral("Audio CD"));

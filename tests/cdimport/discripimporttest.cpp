@@ -224,8 +224,8 @@ TEST_F(DiscRipImportTest, GoingAwayAfterTheCopiesAreMadeTakesThemAlong)
     dialog->submit();
     ASSERT_TRUE(test::waitFor([&] {
         const auto& tracks = dialog->rip().progress();
-        return std::all_of(tracks.begin(), tracks.end(),
-            [](const DiscTrackProgress& t) { return t.step == DiscTrackStep::done; });
+        return std::all_of(
+            tracks.begin(), tracks.end(), [](const DiscTrackProgress& t) { return t.step == DiscTrackStep::done; });
     }));
     EXPECT_EQ(managedFiles().filter(QRegularExpression(QStringLiteral("/[^.][^/]*\\.aiff$"))).size(), 3);
     dialog.reset();
