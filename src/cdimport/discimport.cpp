@@ -30,11 +30,12 @@ OpenPanelRequest discChooserRequest()
     request.title = QStringLiteral("Choose a Mounted Audio CD");
     request.prompt = QStringLiteral("Choose");
     request.startFolder = removableMediaStartFolder();
-    // One filter for both: gvfs shows an audio CD's tracks as WAV files
-    // ("Track 1.wav", …), other mounts as AIFF.
-    request.mimeTypes
-        = {QStringLiteral("audio/x-aiff"), QStringLiteral("audio/x-aifc"), QStringLiteral("audio/x-wav")};
-    request.filterName = QStringLiteral("Audio CD Tracks");
+    // One filter for all: gvfs shows an audio CD's tracks as WAV files
+    // ("Track 1.wav", …), other mounts as AIFF; disc images are cue sheets
+    // and cdrdao TOC files. (Nero's .nrg has no MIME type to name here.)
+    request.mimeTypes = { QStringLiteral("audio/x-aiff"), QStringLiteral("audio/x-aifc"), QStringLiteral("audio/x-wav"),
+        QStringLiteral("application/x-cue"), QStringLiteral("application/x-cdrdao-toc") };
+    request.filterName = QStringLiteral("Audio CD Tracks and Disc Images");
     request.files = true;
     request.folders = true;
     request.multiple = true;
@@ -214,11 +215,18 @@ QString DiscImport::submitTitle() const
 
 void DiscImport::chooseDisc()
 {
-    if (m_lookingUp)
+    if (m_lookingUp || m_rip.running())
         return;
     const QList<QUrl> chosen = m_chooser.run(discChooserRequest());
     if (chosen.isEmpty())
         return;
+    const auto image = std::find_if(chosen.begin(), chosen.end(), [](const QUrl& url) {
+        return url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile() && DiscSource::isImagePath(url.toLocalFile());
+    });
+    if (image != chosen.end()) {
+        openDisc(image->toLocalFile());
+        return;
+    }
     DiscChoice choice = readDiscChoice(chosen);
     if (m_disc) {
         m_disc.reset();
@@ -307,9 +315,14 @@ void DiscImport::submit()
     }
     const DiscSubmission submission = discSubmission(m_rows, m_artist, effectiveAlbum(), m_discNumber);
     m_player.add(submission.urls, false, false, submission.disc, m_encoding);
-    if (m_fetchCover && !m_artist.trimmed().isEmpty() && !effectiveAlbum().isEmpty()
-        && !m_artwork.custom(ArtworkLibrary::Target::album(submission.album)))
+    if (wantsCover(submission.album))
         downloadCoverQuietly(m_artwork, submission.album, m_releaseID);
+}
+
+bool DiscImport::wantsCover(const AlbumID& album) const
+{
+    return m_fetchCover && !m_artist.trimmed().isEmpty() && !effectiveAlbum().isEmpty()
+        && !m_artwork.custom(ArtworkLibrary::Target::album(album));
 }
 
 } // namespace lyrio
@@ -342,6 +355,28 @@ QStringList DiscImport::drivesWithDisc()
             found.append(drive);
     }
     return found;
+}
+
+QCoro::Task<> DiscImport::findDrives()
+{
+    if (m_findingDrives) {
+        m_findDrivesAgain = true;
+        co_return;
+    }
+    const QPointer<DiscImport> alive(this);
+    m_findingDrives = true;
+    do {
+        m_findDrivesAgain = false;
+        QFuture<QStringList> asking = QtConcurrent::run(&userInitiatedPool(), m_driveFinder);
+        const QStringList found = co_await asking;
+        if (!alive)
+            co_return;
+        if (found != m_drives) {
+            m_drives = found;
+            Q_EMIT drivesChanged();
+        }
+    } while (m_findDrivesAgain);
+    m_findingDrives = false;
 }
 
 QCoro::Task<> DiscImport::openDisc(QString source, bool lookUp)
@@ -435,11 +470,13 @@ QCoro::Task<> DiscImport::lookupDisc()
 
 void DiscImport::submitDisc()
 {
-    const DiscSubmission submission = discSubmission(m_rows, m_artist, effectiveAlbum());
+    const DiscSubmission submission = discSubmission(m_rows, m_artist, effectiveAlbum(), m_discNumber);
     const DiscSettings settings = DiscSettings::read(m_settings);
     DiscRipRequest request;
     request.source = m_disc->source;
-    request.settings.offset = settings.readOffset;
+    // The offset belongs to the drive; an image holds the samples as a
+    // ripper already placed them.
+    request.settings.offset = DiscSource::isImagePath(m_disc->source) ? 0 : settings.readOffset;
     request.accurateRip = settings.accurateRip;
     request.userAgent = CatalogSettings::read(m_settings).userAgent();
     request.encoding = m_encoding;
@@ -448,10 +485,22 @@ void DiscImport::submitDisc()
         request.tracks.append(submission.disc.value(url));
     request.album.albumArtist = submission.album.artist();
     request.album.trackCount = int(m_disc->toc.audioTracks().size());
+    request.cover = [this, album = submission.album] { return coverForTags(album); };
+    m_coverDownload.reset();
+    if (wantsCover(submission.album))
+        m_coverDownload.emplace(downloadCoverQuietly(m_artwork, submission.album, m_releaseID));
     m_rip.start(request);
-    if (m_fetchCover && !m_artist.trimmed().isEmpty() && !effectiveAlbum().isEmpty()
-        && !m_artwork.custom(ArtworkLibrary::Target::album(submission.album)))
-        downloadCoverQuietly(m_artwork, submission.album, m_releaseID);
+}
+
+QCoro::Task<QByteArray> DiscImport::coverForTags(AlbumID album)
+{
+    // The artwork library outlives this object, which may go while the
+    // download runs.
+    ArtworkLibrary& artwork = m_artwork;
+    if (m_coverDownload)
+        co_await *m_coverDownload;
+    const ArtworkRef cover = artwork.custom(ArtworkLibrary::Target::album(album));
+    co_return cover ? cover->bytes() : QByteArray();
 }
 
 } // namespace lyrio

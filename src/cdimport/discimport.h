@@ -13,7 +13,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace lyrio {
@@ -42,6 +44,7 @@ class DiscImport : public QObject {
     Q_PROPERTY(std::optional<QString> releaseID READ releaseID NOTIFY releaseIDChanged)
     Q_PROPERTY(QList<lyrio::CatalogRelease> mediumChoices READ mediumChoices NOTIFY mediumChoicesChanged)
     Q_PROPERTY(lyrio::CDEncoding encoding READ encoding WRITE setEncoding NOTIFY encodingChanged)
+    Q_PROPERTY(QStringList drives READ drives NOTIFY drivesChanged)
 
 public:
     using Row = DiscRow;
@@ -93,8 +96,9 @@ public:
 
     // --- Operations -----------------------------------------------------------
     // Shows the disc chooser (modal) and rebuilds the rows from the chosen
-    // disc folder or track files; a cancelled or empty choice changes
-    // nothing. Does nothing while a lookup runs.
+    // disc folder or track files, or opens the chosen disc image (openDisc);
+    // a cancelled or empty choice changes nothing. Does nothing while a
+    // lookup or an import runs.
     void chooseDisc();
     // Looks the track names up in the catalogue: a search for the album and
     // artist, then the full records of its first four releases; the releases
@@ -122,6 +126,15 @@ public:
     // The drives that hold an audio CD now, for the sheet to offer beside
     // "Choose…". Blocking (each drive is asked): call it off the main thread.
     [[nodiscard]] static QStringList drivesWithDisc();
+    // The drives found holding an audio CD by the last findDrives().
+    [[nodiscard]] const QStringList& drives() const { return m_drives; }
+    // Asks the drives on a background thread (a drive may take seconds to
+    // answer) and updates drives(); asked while a search runs, searches again
+    // after it. Callers may drop the task.
+    QCoro::Task<> findDrives();
+    // What findDrives() runs; drivesWithDisc() by default. Tests offer
+    // images as drives.
+    void setDriveFinder(std::function<QStringList()> finder) { m_driveFinder = std::move(finder); }
     // Opens a drive (/dev/sr0) or a disc image (.cue, .toc, .nrg) as the
     // disc to import, read exactly as a drive is: one row per audio track,
     // titled from CD-Text or "Track N"; discName the disc's CD-Text title or
@@ -152,10 +165,15 @@ Q_SIGNALS:
     void mediumChoicesChanged();
     void encodingChanged();
     void discChanged();
+    void drivesChanged();
 
 private:
     QCoro::Task<> lookupDisc();
     void submitDisc();
+    // The album's cover once the download begun with the import has ended:
+    // the downloaded or the user's own; empty when it has none.
+    QCoro::Task<QByteArray> coverForTags(AlbumID album);
+    [[nodiscard]] bool wantsCover(const AlbumID& album) const;
     [[nodiscard]] Catalog& catalog() const;
     void setStatus(const QString& status);
     void setLookingUp(bool lookingUp);
@@ -182,6 +200,12 @@ private:
     QList<CatalogRelease> m_mediumChoices;
     CDEncoding m_encoding = CDEncoding::aiff;
     std::optional<OpenedDisc> m_disc;
+    QStringList m_drives;
+    bool m_findingDrives = false;
+    bool m_findDrivesAgain = false;
+    std::function<QStringList()> m_driveFinder = &DiscImport::drivesWithDisc;
+    std::optional<QCoro::Task<>> m_coverDownload;
+    // Last: destroyed first, so that a running import ends before the rest.
     DiscRipImport m_rip;
 };
 

@@ -6,6 +6,7 @@
 #include "cdimport/riplog.h"
 #include "library/player.h"
 #include "media/mediastore.h"
+#include "media/tagwriter.h"
 #include "platform/backgroundpools.h"
 #include "platform/standardfolders.h"
 
@@ -17,6 +18,7 @@
 #include <QThread>
 #include <QtConcurrent>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <sndfile.h>
@@ -77,7 +79,28 @@ struct DiscRipImport::Outcome {
     std::optional<DiscRip> disc;
     QString failure; // the disc could not be opened or read
     QList<ChunkEntry> entries; // per track read and handed to the encoders
+    QList<TrackTags> tags; // what each entry's copy carries in its tags
     bool cancelled = false;
+
+    void removeCopies()
+    {
+        for (const ChunkEntry& entry : std::as_const(entries))
+            if (entry.track)
+                removeCopy(*entry.track);
+        entries.clear();
+        tags.clear();
+    }
+    // Blocking: rewrites each copy's tags.
+    void addCover(const QByteArray& cover)
+    {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (!entries[i].track)
+                continue;
+            tags[i].cover = cover;
+            // A copy whose tags cannot be written again keeps those it has.
+            (void)writeTags(entries[i].track->path(), tags[i]);
+        }
+    }
 };
 
 QString stepText(DiscTrackStep step)
@@ -129,6 +152,9 @@ DiscRipImport::~DiscRipImport()
         m_reader->wait();
         delete m_reader;
     }
+    m_tagging.waitForFinished();
+    if (m_made)
+        m_made->removeCopies();
 }
 
 void DiscRipImport::cancel()
@@ -206,6 +232,8 @@ void DiscRipImport::start(DiscRipRequest request)
                 tags.artist = names.artist;
                 tags.album = names.album;
                 tags.track = names.number;
+                tags.disc = names.disc.value_or(0);
+                outcome->tags.append(tags);
                 encodes.append(QtConcurrent::run(&utilityPool(), [=] {
                     ChunkEntry entry
                         = importDiscTrack(QUrl::fromLocalFile(wav), names, request.encoding, request.root, tags);
@@ -224,6 +252,11 @@ void DiscRipImport::start(DiscRipRequest request)
         for (QFuture<ChunkEntry>& encode : encodes)
             outcome->entries.append(encode.result());
         outcome->cancelled = outcome->cancelled || cancel.isCancelled();
+        if (outcome->cancelled || !outcome->failure.isEmpty())
+            outcome->removeCopies();
+        // Handed over before the main thread hears of it: should this object
+        // go before it does, its destructor still finds the copies.
+        m_made = outcome;
         QMetaObject::invokeMethod(
             this, [this, outcome] { finish(outcome); }, Qt::QueuedConnection);
     });
@@ -234,32 +267,61 @@ void DiscRipImport::finish(std::shared_ptr<Outcome> outcome)
 {
     m_result = outcome->disc;
     if (outcome->cancelled || !outcome->failure.isEmpty() || !m_result) {
-        for (const ChunkEntry& entry : std::as_const(outcome->entries))
-            if (entry.track)
-                removeCopy(*entry.track);
-        for (DiscTrackProgress& track : m_progress)
-            if (track.step != DiscTrackStep::failed)
-                track.step = DiscTrackStep::failed, track.error = outcome->failure;
-        for (qsizetype i = 0; i < m_progress.size(); ++i)
-            Q_EMIT progressChanged(int(i));
-        if (!outcome->failure.isEmpty())
-            m_player.setAlert(QStringLiteral("Couldn’t read the disc. ") + outcome->failure);
-        m_player.setDiscProgress(std::nullopt);
-        m_running = false;
-        Q_EMIT finished();
+        m_made.reset();
+        end(*outcome);
         return;
     }
-    [](QPointer<DiscRipImport> self, std::shared_ptr<Outcome> done) -> QCoro::Task<> {
-        if (!self->m_network)
-            self->m_network = std::make_unique<QNetworkAccessManager>();
-        QCoro::Task<AccurateRipAnswer> lookup = fetchAccurateRip(
-            *self->m_network, self->m_request.accurateRip, self->m_result->ids, self->m_request.userAgent);
-        const AccurateRipAnswer answer = co_await lookup;
+    checkAndConclude(std::move(outcome));
+}
+
+QCoro::Task<> DiscRipImport::checkAndConclude(std::shared_ptr<Outcome> outcome)
+{
+    // Should this object go while the lookups run, its destructor removes
+    // the copies; the lookups then end here, cancelled, on their own.
+    const QPointer<DiscRipImport> self(this);
+    const CancellationToken cancel = m_cancel;
+    QNetworkAccessManager network;
+    QCoro::Task<AccurateRipAnswer> lookup
+        = fetchAccurateRip(network, m_request.accurateRip, m_result->ids, m_request.userAgent, cancel);
+    const AccurateRipAnswer answer = co_await lookup;
+    if (!self)
+        co_return;
+    verify(*m_result, answer);
+    if (m_request.cover && !m_cancel.isCancelled()) {
+        QCoro::Task<QByteArray> asking = m_request.cover();
+        const QByteArray cover = co_await asking;
         if (!self)
             co_return;
-        verify(*self->m_result, answer);
-        self->conclude(*done);
-    }(QPointer<DiscRipImport>(this), outcome);
+        if (!cover.isEmpty() && !m_cancel.isCancelled()) {
+            m_tagging = QtConcurrent::run(&utilityPool(), [outcome, cover] { outcome->addCover(cover); });
+            QFuture<void> tagging = m_tagging;
+            co_await tagging;
+            if (!self)
+                co_return;
+        }
+    }
+    m_made.reset();
+    if (m_cancel.isCancelled()) {
+        outcome->removeCopies();
+        outcome->cancelled = true;
+        end(*outcome);
+        co_return;
+    }
+    conclude(*outcome);
+}
+
+void DiscRipImport::end(const Outcome& outcome)
+{
+    for (DiscTrackProgress& track : m_progress)
+        if (track.step != DiscTrackStep::failed)
+            track.step = DiscTrackStep::failed, track.error = outcome.failure;
+    for (qsizetype i = 0; i < m_progress.size(); ++i)
+        Q_EMIT progressChanged(int(i));
+    if (!outcome.failure.isEmpty())
+        m_player.setAlert(QStringLiteral("Couldn’t read the disc. ") + outcome.failure);
+    m_player.setDiscProgress(std::nullopt);
+    m_running = false;
+    Q_EMIT finished();
 }
 
 void DiscRipImport::conclude(const Outcome& outcome)

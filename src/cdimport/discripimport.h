@@ -6,15 +6,18 @@
 #include "model/cdencoding.h"
 #include "model/cdtrackmetadata.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <QCoro/QCoroTask>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 class QThread;
 
 namespace lyrio {
@@ -31,6 +34,11 @@ struct DiscRipRequest {
     QUrl root; // the managed folder
     QString accurateRip; // the database's base address
     QString userAgent;
+    // The cover the copies carry in their tags (an image file's bytes),
+    // asked for on the main thread once every copy is made and checked, so
+    // that a download begun with the import has time to end; empty or unset:
+    // none.
+    std::function<QCoro::Task<QByteArray>()> cover;
 };
 
 // Where one track of the import stands.
@@ -58,12 +66,14 @@ struct DiscTrackProgress {
 // read is encoded, tagged and copied into the managed folder on the utility
 // pool while the next one is read, so the encoders keep the cores busy. When
 // all are done the copies are checked against the AccurateRip database, the
-// rip log is saved beside them, and they join the library (one message, as
-// an import's). Cancelling stops reading between sectors and removes every
-// copy made: nothing of the disc is left in the library or the folder.
+// cover goes into their tags, the rip log is saved beside them, and they
+// join the library (one message, as an import's). Cancelling at any time
+// before that stops reading between sectors and removes every copy made:
+// nothing of the disc is left in the library or the folder.
 //
 // Main thread only; the Player must outlive it. Destroying it cancels a
-// running import and waits for its reading thread.
+// running import, waits for its reading thread and the encoders it started,
+// and removes their copies.
 class DiscRipImport : public QObject {
     Q_OBJECT
 public:
@@ -91,6 +101,8 @@ private:
     struct Outcome;
     void setStep(int number, DiscTrackStep step, const QString& error = {});
     void finish(std::shared_ptr<Outcome> outcome);
+    QCoro::Task<> checkAndConclude(std::shared_ptr<Outcome> outcome);
+    void end(const Outcome& outcome);
     void conclude(const Outcome& outcome);
 
     Player& m_player;
@@ -101,7 +113,9 @@ private:
     bool m_running = false;
     CancellationToken m_cancel;
     QThread* m_reader = nullptr;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    // The copies made, between the end of reading and the end of the import.
+    std::shared_ptr<Outcome> m_made;
+    QFuture<void> m_tagging; // the cover written into their tags
 };
 
 } // namespace lyrio

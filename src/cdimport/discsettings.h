@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cdimport/cdtoc.h"
+
 #include <QString>
 
 namespace lyrio {
@@ -8,9 +10,13 @@ class SettingsStore;
 
 // The settings of reading discs, with their keys and defaults.
 struct DiscSettings {
+    // Drives differ from each other by at most a few hundred samples;
+    // anything beyond five sectors is a typing error.
+    static constexpr int largestReadOffset = 5 * samplesPerSector;
+
     // The drive's read offset in samples, which the user enters (the
     // offsets of known drives are not reachable offline); 0 by default and
-    // for images. Clamped to ±5 sectors.
+    // for images. Clamped to ±largestReadOffset.
     int readOffset = 0;
     // Base address of the AccurateRip database (http or https).
     QString accurateRip;

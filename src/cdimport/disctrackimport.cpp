@@ -53,6 +53,7 @@ TrackTags discTrackTags(const CDTrackMetadata& metadata)
     tags.album = metadata.album;
     tags.albumArtist = metadata.artist;
     tags.track = metadata.number;
+    tags.disc = metadata.disc.value_or(0);
     return tags;
 }
 

@@ -23,7 +23,7 @@ namespace lyrio {
                                          const QUrl& root, const TrackTags& tags);
 
 // What a track's names alone say: its title, artist (also the album's
-// artist), album and number.
+// artist), album, number and disc.
 [[nodiscard]] TrackTags discTrackTags(const CDTrackMetadata& metadata);
 
 } // namespace lyrio

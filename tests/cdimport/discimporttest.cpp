@@ -112,7 +112,7 @@ protected:
     std::unique_ptr<DiscImport> dialog = std::make_unique<DiscImport>(player, artwork, chooser, dialogSettings);
 };
 
-TEST_F(DiscImportTest, ChoosingOpensTheDiscChooserInTheMediaFolderForAiffAndWav)
+TEST_F(DiscImportTest, ChoosingOpensTheDiscChooserInTheMediaFolderForTracksAndImages)
 {
     chooseDisc(3);
     ASSERT_EQ(chooser.requests.size(), 1);
@@ -124,12 +124,12 @@ TEST_F(DiscImportTest, ChoosingOpensTheDiscChooserInTheMediaFolderForAiffAndWav)
     const QMimeDatabase types;
     for (const QString& name : request.mimeTypes)
         ASSERT_TRUE(types.mimeTypeForName(name).isValid()) << qPrintable(name);
-    // One filter for every kind of track.
+    // One filter for every kind of track and the disc images.
     const QStringList patterns = request.patterns();
-    for (const char* pattern : {"*.aif", "*.aiff", "*.aifc", "*.wav"})
+    for (const char* pattern : { "*.aif", "*.aiff", "*.aifc", "*.wav", "*.cue", "*.toc" })
         EXPECT_TRUE(patterns.contains(QString::fromLatin1(pattern))) << pattern;
     EXPECT_EQ(request.nameFilter(),
-              QStringLiteral("Audio CD Tracks (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        QStringLiteral("Audio CD Tracks and Disc Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
 
     EXPECT_EQ(dialog->rows().size(), 3);
     EXPECT_EQ(dialog->discName(), QStringLiteral("Audio CD"));

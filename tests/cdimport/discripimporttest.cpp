@@ -1,3 +1,4 @@
+#include "discanswers.h"
 #include "disctestsupport.h"
 #include "localcatalog.h"
 #include "testenvironment.h"
@@ -9,47 +10,23 @@
 #include "online/artworklibrary.h"
 #include "platform/blockingwait.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 namespace lyrio {
 namespace {
 
+using test::dbarBlock;
+using test::discAnswer;
 using test::HttpResponse;
-
-// AccurateRip v1 of the three tracks of disc.cue (see the disc tests).
-const quint32 pinnedV1[] = { 0xb3be02ad, 0x64113e7d, 0xcbcbd4d0 };
-
-QByteArray dbarBlock(const DiscIds& ids, const QList<std::pair<int, quint32>>& entries)
-{
-    QByteArray bytes = ids.accurateRipHeader();
-    for (const auto& [confidence, crc] : entries) {
-        char entry[9] = { char(confidence) };
-        qToLittleEndian<quint32>(crc, entry + 1);
-        bytes.append(entry, sizeof entry);
-    }
-    return bytes;
-}
-
-QByteArray releasesJson(int tracks)
-{
-    QJsonArray list;
-    for (int i = 1; i <= tracks; ++i)
-        list.append(QJsonObject { { QStringLiteral("title"), QStringLiteral("Song %1").arg(i) } });
-    const QJsonObject release { { QStringLiteral("id"), QStringLiteral("00000000-0000-4000-8000-000000000001") },
-        { QStringLiteral("title"), QStringLiteral("Generated Disc") },
-        { QStringLiteral("media"), QJsonArray { QJsonObject { { QStringLiteral("tracks"), list } } } } };
-    return QJsonDocument(QJsonObject { { QStringLiteral("releases"), QJsonArray { release } } })
-        .toJson(QJsonDocument::Compact);
-}
+using test::pinnedV1;
 
 class DiscRipImportTest : public ::testing::Test, protected test::LocalCatalog {
 protected:
@@ -106,19 +83,21 @@ protected:
 
 TEST_F(DiscRipImportTest, AnImageIsNamedByItsDiscIdImportedAndVerified)
 {
-    server.route("/ws/2/discid/.z7ly52DledthaBd5IXfl1U5jx4-", HttpResponse::json(releasesJson(3)));
+    server.route(test::discIdPath, HttpResponse::json(discAnswer(3)));
     open();
     EXPECT_EQ(dialog->rows().size(), 3);
     EXPECT_EQ(dialog->rows()[1].title, QStringLiteral("Song 2"));
     EXPECT_EQ(dialog->album(), QStringLiteral("Generated Disc")) << "from CD-Text";
     EXPECT_EQ(dialog->artist(), QStringLiteral("Fixture Ensemble"));
-    EXPECT_EQ(dialog->releaseID(), QStringLiteral("00000000-0000-4000-8000-000000000001"));
+    EXPECT_EQ(dialog->releaseID(), test::answeredRelease);
 
     const DiscIds ids = dialog->disc()->ids;
     server.route(dbarPath(),
         HttpResponse::withStatus(200,
             dbarBlock(ids, { { 7, pinnedV1[0] }, { 9, pinnedV1[1] }, { 4, 0x1234 } })
                 + dbarBlock(ids, { { 2, pinnedV1[0] }, { 0, 0 }, { 0, 0 } })));
+    // The offset is the drive's: an image is read without it.
+    dialogSettings.setNumber(DiscSettings::readOffsetKey(), 30);
     import();
     EXPECT_EQ(verdicts(),
         (QStringList { QStringLiteral("Accurately ripped (confidence 7)"),
@@ -174,6 +153,84 @@ TEST_F(DiscRipImportTest, AnUnknownDiscFallsBackToTheSearchByName)
     EXPECT_EQ(dialog->rows()[0].title, QStringLiteral("Tone 1")) << "CD-Text names stay";
     EXPECT_EQ(
         dialog->status(), QStringLiteral("No release with this track count was found. You can edit the names here."));
+}
+
+TEST_F(DiscRipImportTest, AnImageChosenInTheChooserIsReadAsADisc)
+{
+    chooser.answer = { QUrl::fromLocalFile(test::fixture(QStringLiteral("disc.nrg"))) };
+    dialog->chooseDisc();
+    ASSERT_TRUE(test::waitFor([&] { return dialog->disc() && !dialog->lookingUp(); }));
+    EXPECT_EQ(dialog->disc()->ids.musicBrainz, QStringLiteral(".z7ly52DledthaBd5IXfl1U5jx4-"));
+    EXPECT_EQ(dialog->rows().size(), 3);
+    EXPECT_EQ(dialog->rows()[2].title, QStringLiteral("Tone 3"));
+}
+
+// A PNG of one colour, as a user's or a downloaded cover.
+QByteArray coverImage(Qt::GlobalColor colour)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(DiscRipImportTest, EveryCopyCarriesTheAlbumsCoverInItsTags)
+{
+    const AlbumID album(QStringLiteral("Fixture Ensemble"), QStringLiteral("Generated Disc"));
+    const QString own = test::home() + QStringLiteral("/own-cover.png");
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(coverImage(Qt::red));
+    file.close();
+    server.route(test::discIdPath, HttpResponse::json(discAnswer(3)));
+    server.route("/release/" + test::answeredRelease.toLatin1() + "/front-500",
+        HttpResponse::withStatus(200, coverImage(Qt::blue)));
+    artwork.setCatalog(&catalog);
+    const struct {
+        const char* name;
+        bool download;
+    } cases[] = { { "downloaded with the import", true }, { "the album's own", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.download)
+            waitForTask(artwork.apply(QUrl::fromLocalFile(own), ArtworkLibrary::Target::album(album)));
+        dialog->setFetchCover(c.download);
+        open();
+        const qsizetype before = player.library().size();
+        import();
+        const ArtworkRef cover = artwork.custom(ArtworkLibrary::Target::album(album));
+        ASSERT_TRUE(cover) << "the album shows it";
+        ASSERT_EQ(player.library().size(), before + 3);
+        for (const Track& track : player.library().mid(before)) {
+            const auto read = Track::read(track.url(), false, QUrl());
+            ASSERT_TRUE(read && read->art()) << qPrintable(track.path());
+            EXPECT_EQ(read->art()->sha256(), cover->sha256()) << qPrintable(track.path());
+        }
+        if (c.download)
+            artwork.remove(ArtworkLibrary::Target::album(album));
+    }
+}
+
+TEST_F(DiscRipImportTest, GoingAwayAfterTheCopiesAreMadeTakesThemAlong)
+{
+    open();
+    // The database answers late: the copies are all made and wait for it.
+    HttpResponse late = HttpResponse::withStatus(404);
+    late.delay = std::chrono::milliseconds(3000);
+    server.route(dbarPath(), late);
+    dialog->submit();
+    ASSERT_TRUE(test::waitFor([&] {
+        const auto& tracks = dialog->rip().progress();
+        return std::all_of(
+            tracks.begin(), tracks.end(), [](const DiscTrackProgress& t) { return t.step == DiscTrackStep::done; });
+    }));
+    EXPECT_EQ(managedFiles().filter(QRegularExpression(QStringLiteral("/[^.][^/]*\\.aiff$"))).size(), 3);
+    dialog.reset();
+    EXPECT_TRUE(managedFiles().isEmpty()) << qPrintable(managedFiles().join(u' '));
+    EXPECT_TRUE(player.library().isEmpty());
 }
 
 TEST_F(DiscRipImportTest, CancellingLeavesNoCopyBehind)

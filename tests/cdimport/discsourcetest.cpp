@@ -30,7 +30,7 @@ DiscRip rip(DiscSource& source, RipSettings settings = {})
 
 TEST(DiscSource, ImagesGiveTheirTableOfContents)
 {
-    for (const char* name : { "disc.cue", "disc.toc" }) {
+    for (const char* name : { "disc.cue", "disc.toc", "disc.nrg" }) {
         SCOPED_TRACE(name);
         DiscSource source(fixture(QString::fromLatin1(name)));
         const CDToc& toc = source.toc();
@@ -51,6 +51,8 @@ TEST(DiscSource, ImagesGiveTheirTableOfContents)
     DiscSource cue(fixture(QStringLiteral("disc.cue")));
     EXPECT_EQ(cue.toc().title, QStringLiteral("Generated Disc"));
     EXPECT_EQ(cue.toc().tracks[2].title, QStringLiteral("Tone 3"));
+    // Nero's form carries everything the cue sheet does: ISRCs, MCN, CD-Text.
+    EXPECT_EQ(DiscSource(fixture(QStringLiteral("disc.nrg"))).toc(), cue.toc());
 
     DiscSource third(fixture(QStringLiteral("third.cue")));
     EXPECT_EQ(third.toc().first, 3);
@@ -69,7 +71,7 @@ TEST(DiscSource, WhatCannotBeOpenedIsAClearError)
 
 TEST(DiscRip, TestAndCopyAgreeWithThePinnedChecksums)
 {
-    for (const char* name : { "disc.cue", "disc.toc" }) {
+    for (const char* name : { "disc.cue", "disc.toc", "disc.nrg" }) {
         SCOPED_TRACE(name);
         DiscSource source(fixture(QString::fromLatin1(name)));
         const DiscRip disc = rip(source);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -51,6 +52,19 @@ QString countText(qsizetype count)
     return QString::number(count);
 }
 
+QString tracksText(qsizetype count)
+{
+    return countText(count) + (count == 1 ? QStringLiteral(" track") : QStringLiteral(" tracks"));
+}
+
+// A drive's button: "Audio CD", or with its device's name when there are
+// several drives to tell apart.
+QString driveTitle(const QString& drive, bool several)
+{
+    const QString name = QFileInfo(drive).fileName();
+    return several ? QStringLiteral("Audio CD (") + name + QLatin1Char(')') : QStringLiteral("Audio CD");
+}
+
 } // namespace
 
 DiscImportSheet::DiscImportSheet(Player& player, ArtworkLibrary& artwork, OpenPanel& chooser,
@@ -80,6 +94,9 @@ DiscImportSheet::DiscImportSheet(Player& player, ArtworkLibrary& artwork, OpenPa
                               &DiscImport::encodingChanged})
         connect(logic, signal, this, &DiscImportSheet::refresh);
     connect(logic, &DiscImport::mediumChoicesChanged, this, &DiscImportSheet::refreshReleases);
+    connect(logic, &DiscImport::drivesChanged, this, &DiscImportSheet::rebuildDrives);
+    connect(&logic->rip(), &DiscRipImport::progressChanged, this, &DiscImportSheet::refreshProgress);
+    connect(&logic->rip(), &DiscRipImport::finished, this, &DiscImportSheet::ripEnded);
     applyColours();
     rebuildRows();
     refreshReleases();
@@ -110,11 +127,44 @@ QWidget* DiscImportSheet::buildHeader()
     row->addLayout(column);
     row->addStretch(1);
 
+    m_drives = new QHBoxLayout;
+    m_drives->setSpacing(8);
+    row->addLayout(m_drives);
     m_source = new QPushButton(header);
     m_source->setAutoDefault(false);
+    m_source->setAccessibleDescription(
+        QStringLiteral("A mounted audio CD, a folder of its tracks, or a disc image (.cue, .toc, .nrg)"));
+    m_source->setToolTip(m_source->accessibleDescription());
     connect(m_source, &QPushButton::clicked, this, [this] { m_import->chooseDisc(); });
     row->addWidget(m_source);
     return header;
+}
+
+void DiscImportSheet::rebuildDrives()
+{
+    qDeleteAll(m_driveButtons);
+    m_driveButtons.clear();
+    const QStringList& drives = m_import->drives();
+    for (const QString& drive : drives) {
+        auto* button = new QPushButton(driveTitle(drive, drives.size() > 1), this);
+        button->setAutoDefault(false);
+        button->setAccessibleName(QStringLiteral("Read the audio CD in ") + QFileInfo(drive).fileName());
+        button->setToolTip(drive);
+        connect(button, &QPushButton::clicked, this, [this, drive] { m_import->openDisc(drive); });
+        m_drives->addWidget(button);
+        m_driveButtons.append(button);
+    }
+    // The drives come before "Choose…" in the tab order, as on the screen.
+    QWidget* previous = m_driveButtons.isEmpty() ? nullptr : m_driveButtons.first();
+    for (QPushButton* button : std::as_const(m_driveButtons)) {
+        if (button != previous)
+            setTabOrder(previous, button);
+        previous = button;
+    }
+    if (previous)
+        setTabOrder(previous, m_source);
+    applyColours();
+    refresh();
 }
 
 QWidget* DiscImportSheet::buildMetadata()
@@ -226,6 +276,7 @@ QWidget* DiscImportSheet::buildTracks()
     m_list->addWidget(empty);
 
     auto* scroll = new QScrollArea(m_list);
+    scroll->setAccessibleName(QStringLiteral("Tracks"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -256,19 +307,93 @@ QWidget* DiscImportSheet::buildFooter()
     m_importButton->setDefault(true);
     connect(m_selectAll, &QPushButton::clicked, m_import.get(), &DiscImport::selectAll);
     connect(m_selectNone, &QPushButton::clicked, m_import.get(), &DiscImport::selectNone);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_importButton, &QPushButton::clicked, this, [this] {
-        if (!m_import->canSubmit())
-            return;
-        m_import->submit();
-        accept();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, &DiscImportSheet::reject);
+    connect(m_importButton, &QPushButton::clicked, this, &DiscImportSheet::importOrClose);
     row->addWidget(m_selectAll);
     row->addWidget(m_selectNone);
     row->addStretch(1);
     row->addWidget(m_cancel);
     row->addWidget(m_importButton);
     return footer;
+}
+
+void DiscImportSheet::importOrClose()
+{
+    if (m_ripped) {
+        accept();
+        return;
+    }
+    if (!m_import->canSubmit() || ripping())
+        return;
+    // A mounted disc's tracks go to the import pipeline; a drive or an image
+    // is read here, with its progress shown.
+    const bool reads = m_import->disc().has_value();
+    m_import->submit();
+    if (!reads) {
+        accept();
+        return;
+    }
+    refreshProgress();
+}
+
+void DiscImportSheet::reject()
+{
+    if (!ripping()) {
+        QDialog::reject();
+        return;
+    }
+    m_closing = true;
+    m_import->rip().cancel();
+    refresh();
+}
+
+bool DiscImportSheet::ripping() const
+{
+    return m_import->rip().running();
+}
+
+void DiscImportSheet::ripEnded()
+{
+    if (m_closing) {
+        m_closing = false;
+        refreshProgress();
+        QDialog::reject();
+        return;
+    }
+    m_ripped = true;
+    refreshProgress();
+    m_importButton->setFocus();
+}
+
+QString DiscImportSheet::ripStatus() const
+{
+    const QList<DiscTrackProgress>& tracks = m_import->rip().progress();
+    if (m_closing)
+        return QStringLiteral("Cancelling…");
+    const auto waiting = std::any_of(tracks.begin(), tracks.end(), [](const DiscTrackProgress& track) {
+        return track.step != DiscTrackStep::done && track.step != DiscTrackStep::failed;
+    });
+    if (!m_ripped && waiting)
+        return QStringLiteral("Importing ") + tracksText(tracks.size()) + QStringLiteral("…");
+    if (!m_ripped)
+        return QStringLiteral("Checking the copies with AccurateRip…");
+    const auto done = std::count_if(
+        tracks.begin(), tracks.end(), [](const DiscTrackProgress& track) { return track.step == DiscTrackStep::done; });
+    return QStringLiteral("Imported ") + countText(done) + QStringLiteral(" of ") + tracksText(tracks.size())
+        + QLatin1Char('.');
+}
+
+void DiscImportSheet::refreshProgress()
+{
+    const QList<DiscTrackProgress>& tracks = m_import->rip().progress();
+    const bool shown = ripping() || m_ripped;
+    const QList<DiscRow>& rows = m_import->rows();
+    for (qsizetype i = 0; i < m_rows.size() && i < rows.size(); ++i) {
+        const auto track = std::find_if(
+            tracks.begin(), tracks.end(), [&](const DiscTrackProgress& t) { return t.number == rows[i].number; });
+        m_rows[i]->setProgress(shown && track != tracks.end() ? std::optional(*track) : std::nullopt);
+    }
+    refresh();
 }
 
 void DiscImportSheet::rebuildRows()
@@ -290,7 +415,7 @@ void DiscImportSheet::rebuildRows()
     for (qsizetype i = 0; i < rows.size(); ++i)
         m_rows[i]->setRow(rows[i]);
     m_list->setCurrentIndex(rows.isEmpty() ? 0 : 1);
-    refresh();
+    refreshProgress();
 }
 
 void DiscImportSheet::refresh()
@@ -298,10 +423,20 @@ void DiscImportSheet::refresh()
     const DiscImport& logic = *m_import;
     const qsizetype count = logic.rows().size();
     const qsizetype selected = logic.selectionCount();
+    // Once a disc is being read, its names and choices are settled.
+    const bool settled = ripping() || m_ripped;
     m_subtitle->setText(count > 0 ? countText(count) % QStringLiteral(" tracks ready to review")
-                                  : QStringLiteral("Choose a mounted disc or its AIFF tracks."));
-    m_source->setText(count > 0 ? QStringLiteral("Change Source…") : QStringLiteral("Choose Disc or Tracks…"));
-    m_source->setEnabled(!logic.lookingUp());
+                                  : QStringLiteral("Choose a disc, its tracks or an image."));
+    m_source->setText(count > 0 ? QStringLiteral("Change Source…") : QStringLiteral("Choose…"));
+    m_source->setEnabled(!logic.lookingUp() && !settled);
+    for (QPushButton* drive : std::as_const(m_driveButtons))
+        drive->setEnabled(!logic.lookingUp() && !settled);
+    for (QWidget* choice : std::initializer_list<QWidget*> { m_album, m_artist, m_format, m_cover })
+        choice->setEnabled(!settled);
+    for (DiscTrackRow* row : std::as_const(m_rows)) {
+        row->includeBox()->setEnabled(!settled);
+        row->nameField()->setReadOnly(settled);
+    }
 
     if (m_album->text() != logic.album())
         m_album->setText(logic.album());
@@ -316,15 +451,25 @@ void DiscImportSheet::refresh()
 
     m_selection->setVisible(count > 0);
     m_selection->setText(countText(selected) % QStringLiteral(" of ") % countText(count) % QStringLiteral(" selected"));
-    m_spinner->setVisible(logic.lookingUp());
-    m_find->setEnabled(logic.canLookup() && !logic.lookingUp());
-    m_status->setText(logic.status());
-    m_status->setVisible(!logic.status().isEmpty());
+    m_spinner->setVisible(logic.lookingUp() || ripping());
+    m_spinner->setAccessibleName(ripping() ? QStringLiteral("Importing") : QStringLiteral("Searching"));
+    m_find->setEnabled(logic.canLookup() && !logic.lookingUp() && !settled);
+    m_releases->setEnabled(!settled);
+    const QString status = settled ? ripStatus() : logic.status();
+    m_status->setText(status);
+    m_status->setVisible(!status.isEmpty());
 
-    m_selectAll->setEnabled(selected < count);
-    m_selectNone->setEnabled(selected > 0);
-    m_importButton->setText(logic.submitTitle());
-    m_importButton->setEnabled(logic.canSubmit());
+    m_selectAll->setEnabled(selected < count && !settled);
+    m_selectNone->setEnabled(selected > 0 && !settled);
+    m_cancel->setVisible(!m_ripped);
+    m_cancel->setEnabled(!m_closing);
+    if (m_ripped)
+        m_importButton->setText(QStringLiteral("Done"));
+    else if (ripping())
+        m_importButton->setText(QStringLiteral("Importing…"));
+    else
+        m_importButton->setText(logic.submitTitle());
+    m_importButton->setEnabled(m_ripped || (logic.canSubmit() && !ripping()));
 }
 
 void DiscImportSheet::refreshReleases()
@@ -348,6 +493,10 @@ void DiscImportSheet::applyColours()
     m_divider->setPalette(dividerPalette);
     m_source->setIcon(QIcon(icons::tinted(QStringLiteral("folder"), QSizeF(14, 14),
                                           palette().color(QPalette::ButtonText), devicePixelRatioF())));
+    const QIcon disc(icons::tinted(
+        QStringLiteral("opticaldisc"), QSizeF(14, 14), palette().color(QPalette::ButtonText), devicePixelRatioF()));
+    for (QPushButton* drive : std::as_const(m_driveButtons))
+        drive->setIcon(disc);
     const QColor muted = colours.muted;
     for (QWidget* label : m_secondary) {
         QPalette secondary = label->palette();
@@ -361,6 +510,15 @@ void DiscImportSheet::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyColours();
+}
+
+bool DiscImportSheet::event(QEvent* event)
+{
+    // A disc may have gone into a drive while the sheet was behind another
+    // window. Never while one is read: asking its drive would disturb it.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) && !ripping() && !m_ripped)
+        m_import->findDrives();
+    return QDialog::event(event);
 }
 
 } // namespace lyrio

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,11 +25,16 @@ class SettingsStore;
 class Spinner;
 
 // The "Import Audio CD" sheet, 560 × 460, over the DiscImport logic: the
-// header with the source button, the album, artist, format and cover
-// choices, the track list with the lookup controls and status line, and
-// the footer. Escape cancels, Return imports; importing hands the tracks
-// over and closes the sheet at once. Window-modal over its parent. Main
-// thread only; the models, the chooser and the store must outlive it.
+// header with a button for each drive that holds an audio CD (found off the
+// main thread when the sheet shows or comes back to the front) and the
+// source button, the album, artist, format and cover choices, the track list
+// with the lookup controls and status line, and the footer. Escape cancels,
+// Return imports. Tracks of a mounted disc are handed over and the sheet
+// closes at once; a drive or an image is read while the sheet stays open,
+// each track's line telling where it stands and then its verdict, until
+// "Done". Cancelling while it reads stops the import, which keeps nothing,
+// and closes the sheet once it has stopped. Window-modal over its parent.
+// Main thread only; the models, the chooser and the store must outlive it.
 class DiscImportSheet : public QDialog {
     Q_OBJECT
 
@@ -41,6 +47,8 @@ public:
 
     [[nodiscard]] QLabel* subtitle() const { return m_subtitle; }
     [[nodiscard]] QPushButton* sourceButton() const { return m_source; }
+    // One per drive with an audio CD, in the order found.
+    [[nodiscard]] QList<QPushButton*> driveButtons() const { return m_driveButtons; }
     [[nodiscard]] QLineEdit* albumField() const { return m_album; }
     [[nodiscard]] QLineEdit* artistField() const { return m_artist; }
     [[nodiscard]] QComboBox* formatPicker() const { return m_format; }
@@ -55,8 +63,13 @@ public:
     [[nodiscard]] QPushButton* cancelButton() const { return m_cancel; }
     [[nodiscard]] QPushButton* importButton() const { return m_importButton; }
 
+public Q_SLOTS:
+    // While a disc is read: cancels the import and closes once it stopped.
+    void reject() override;
+
 protected:
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -64,12 +77,20 @@ private:
     QWidget* buildTracks();
     QWidget* buildFooter();
     void rebuildRows();
+    void rebuildDrives();
     void refresh();
     void refreshReleases();
+    void refreshProgress();
+    void ripEnded();
+    void importOrClose();
+    [[nodiscard]] bool ripping() const;
+    [[nodiscard]] QString ripStatus() const;
     void applyColours();
 
     std::unique_ptr<DiscImport> m_import;
     QLabel* m_subtitle = nullptr;
+    QHBoxLayout* m_drives = nullptr;
+    QList<QPushButton*> m_driveButtons;
     QPushButton* m_source = nullptr;
     QLineEdit* m_album = nullptr;
     QLineEdit* m_artist = nullptr;
@@ -90,6 +111,8 @@ private:
     QFrame* m_divider = nullptr;
     QPushButton* m_importButton = nullptr;
     QList<QWidget*> m_secondary;
+    bool m_ripped = false; // a disc was read: the sheet shows the verdicts until closed
+    bool m_closing = false; // cancelled while reading: closes once the import stopped
 };
 
 } // namespace lyrio

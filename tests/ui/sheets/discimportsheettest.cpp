@@ -66,8 +66,8 @@ TEST_F(DiscImportSheetTest, StartsEmptyWithItsFixedSize)
 {
     EXPECT_EQ(sheet->size(), QSize(560, 460));
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Import Audio CD"));
-    EXPECT_EQ(sheet->subtitle()->text(), QStringLiteral("Choose a mounted disc or its AIFF tracks."));
-    EXPECT_EQ(sheet->sourceButton()->text(), QStringLiteral("Choose Disc or Tracks…"));
+    EXPECT_EQ(sheet->subtitle()->text(), QStringLiteral("Choose a disc, its tracks or an image."));
+    EXPECT_EQ(sheet->sourceButton()->text(), QStringLiteral("Choose…"));
     EXPECT_EQ(sheet->importButton()->text(), QStringLiteral("Import"));
     EXPECT_FALSE(sheet->importButton()->isEnabled());
     EXPECT_FALSE(sheet->findButton()->isEnabled());
