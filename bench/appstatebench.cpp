@@ -1,14 +1,8 @@
-// The CPU the application uses while it plays a long track with nothing else
-// happening: the window with the playback bar's live visualiser, the
-// position row and the engine. The real application runs in a child
-// process with a home of its own and one saved 60-second track; once it
-// plays, the child reads its own CPU time over a stretch of
-// seconds: the whole process and the main thread alone, as percentages of
-// one core. Run it under scripts/with-test-audio.sh (a null sound sink);
-// with DISPLAY set it draws through the X server, otherwise offscreen.
-//   bench_playing [SECONDS]
+#include "appstatebench.h"
+
 #include "audiolibrary.h"
 #include "lyrioapp.h"
+#include "threadclocks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,65 +16,104 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
+
+namespace lyrio::bench {
 
 namespace {
 
 constexpr int trackSeconds = 60;
-// Playback settles (buffers fill, the first frames paint) before measuring.
+// Playback settles (buffers fill, the first frames paint) before measuring,
+// and the window manager minimises the window.
 constexpr int settleMs = 3000;
 
-// CPU time of the whole process or of the calling thread, in seconds, from
-// the scheduler's own accounting: exact, where the user and system times in
-// /proc are sampled at each clock tick and miss or double-count the short,
-// tick-aligned wake-ups that make up most of a player's work.
-double cpuSeconds(clockid_t clock)
+// CPU time of the whole process, in seconds, from the scheduler's own
+// accounting: exact, where the user and system times in /proc are sampled
+// at each clock tick and miss or double-count the short, tick-aligned
+// wake-ups that make up most of a player's work.
+double processSeconds()
 {
-    timespec now{};
-    clock_gettime(clock, &now);
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-double processSeconds()
-{
-    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-}
+// One state measured in the child: the process and each of its threads.
+class Stretch {
+public:
+    void begin()
+    {
+        m_process = processSeconds();
+        m_threads = threadClocks();
+        m_clock.start();
+    }
 
-double mainThreadSeconds()
-{
-    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-}
+    void report(const char* state, bool stopped) const
+    {
+        const double wall = double(m_clock.nsecsElapsed()) / 1e9;
+        const double process = processSeconds() - m_process;
+        std::printf("%s for %.1f s (%s): process %.2f %% of a core%s\n", state, wall,
+            qEnvironmentVariableIsSet("DISPLAY") ? "X server" : "offscreen", 100 * process / wall,
+            stopped ? " (playback had stopped)" : "");
+        const ThreadClocks threads = elapsedClocks(m_threads, threadClocks());
+        for (auto it = threads.begin(); it != threads.end(); ++it) {
+            if (it->cpuSeconds > 0 || it->sleeps > 0)
+                std::printf("  %-18s %6.3f %%  %7.1f wake-ups/s\n", qPrintable(it.key()), 100 * it->cpuSeconds / wall,
+                    double(it->sleeps) / wall);
+        }
+        std::fflush(stdout);
+    }
 
-int child(int argc, char* argv[], int seconds)
+private:
+    double m_process = 0;
+    ThreadClocks m_threads;
+    QElapsedTimer m_clock;
+};
+
+int child(int argc, char* argv[], int seconds, Activity activity)
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lyrio"));
     QApplication::setApplicationName(QStringLiteral("Lyrio"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    lyrio::LyrioApp lyrio;
-    lyrio::Player& player = lyrio.player();
-    double processStart = 0;
-    double threadStart = 0;
-    QElapsedTimer clock;
-    const auto finish = [&] {
-        const double wall = double(clock.nsecsElapsed()) / 1e9;
-        std::printf("%.3f %.3f %.3f %d\n", wall, processSeconds() - processStart, mainThreadSeconds() - threadStart,
-                    player.playing() ? 1 : 0);
-        std::fflush(stdout);
+    LyrioApp lyrio;
+    Player& player = lyrio.player();
+    Stretch stretch;
+    const auto stoppedEarly = [&] { return activity == Activity::playing && !player.playing(); };
+    // Settles, then measures a stretch and hands over to `next`.
+    const auto measureThen = [&](std::function<void()> next) {
+        QTimer::singleShot(settleMs, &app, [&, next] {
+            stretch.begin();
+            QTimer::singleShot(seconds * 1000, &app, next);
+        });
+    };
+    const auto paused = [&] {
+        stretch.report("paused, minimised", false);
         QCoreApplication::exit(0);
     };
-    const auto measure = [&] {
-        processStart = processSeconds();
-        threadStart = mainThreadSeconds();
-        clock.start();
-        QTimer::singleShot(seconds * 1000, &app, finish);
+    const auto minimised = [&] {
+        stretch.report("minimised", stoppedEarly());
+        if (activity == Activity::idle) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        // The audio path at rest: the sink suspended, the decoder's buffer full.
+        player.toggle();
+        measureThen(paused);
+    };
+    const auto shown = [&] {
+        stretch.report("window shown", stoppedEarly());
+        lyrio.window().showMinimized();
+        measureThen(minimised);
     };
     bool started = false;
-    QObject::connect(&player, &lyrio::Player::libraryChanged, &app, [&] {
+    QObject::connect(&player, &Player::libraryChanged, &app, [&] {
         if (started || player.library().isEmpty())
             return;
         started = true;
-        player.play(player.library().first(), player.library());
-        QTimer::singleShot(settleMs, &app, measure);
+        if (activity == Activity::playing)
+            player.play(player.library().first(), player.library());
+        measureThen(shown);
     });
     lyrio.start();
     return QApplication::exec();
@@ -89,24 +122,24 @@ int child(int argc, char* argv[], int seconds)
 // A home with the XDG folders and one saved track.
 void prepareHome(const QString& home)
 {
-    for (const char* folder : {".config/Lyrio", "Music/Lyrio/Artist/Album", ".local/share", ".cache"})
+    for (const char* folder : { ".config/Lyrio", "Music/Lyrio/Artist/Album", ".local/share", ".cache" })
         QDir().mkpath(home + QLatin1Char('/') + QLatin1String(folder));
     QFile dirs(home + QStringLiteral("/.config/user-dirs.dirs"));
     if (dirs.open(QIODevice::WriteOnly))
         dirs.write("XDG_MUSIC_DIR=\"$HOME/Music\"\n");
     const QString track = home + QStringLiteral("/Music/Lyrio/Artist/Album/01 Long.wav");
-    lyrio::bench::writeSilence(track, trackSeconds);
+    writeSilence(track, trackSeconds);
     QSettings settings(home + QStringLiteral("/.config/Lyrio/Lyrio.conf"), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("libraryPaths"), QStringList{track});
+    settings.setValue(QStringLiteral("libraryPaths"), QStringList { track });
 }
 
 } // namespace
 
-int main(int argc, char* argv[])
+int runAppStateBench(int argc, char* argv[], Activity activity)
 {
     const int seconds = argc > 1 && qstrcmp(argv[1], "--child") != 0 ? std::atoi(argv[1]) : 20;
     if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
-        return child(argc, argv, std::atoi(argv[2]));
+        return child(argc, argv, std::atoi(argv[2]), activity);
 
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
@@ -122,18 +155,16 @@ int main(int argc, char* argv[])
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QString::number(seconds)});
-    process.waitForFinished((seconds + 60) * 1000);
-    const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
-    if (figures.size() < 4) {
+    process.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--child"), QString::number(seconds) });
+    process.waitForFinished((2 * seconds + 60) * 1000);
+    const QByteArray report = process.readAllStandardOutput();
+    if (report.isEmpty() || report.split('\n').first().contains("playback had stopped")) {
         // Without a sound server nothing plays; the other benchmarks go on.
         std::printf("the application did not play (run it under scripts/with-test-audio.sh)\n");
         return 0;
     }
-    const double wall = figures.at(0).toDouble();
-    std::printf("playing a %d s track for %.1f s (%s): process %.2f %% of a core, main thread %.2f %%%s\n",
-                trackSeconds, wall, qEnvironmentVariableIsSet("DISPLAY") ? "X server" : "offscreen",
-                100 * figures.at(1).toDouble() / wall, 100 * figures.at(2).toDouble() / wall,
-                figures.at(3) == "1" ? "" : " (playback had stopped)");
+    std::printf("%s", report.constData());
     return 0;
 }
+
+} // namespace lyrio::bench
