@@ -14,12 +14,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace lyrio {
 
 namespace {
 
-constexpr int tickMs = 1000 / 30;
+// The clock's pace: at most 30 ticks a second, and at least as many as
+// keep each tick under the phase's 0.1 s cap of a stall.
+constexpr double shortestTick = 1.0 / 30;
+constexpr double longestTick = 1.0 / 12;
 // Canvases at least this wide draw their gradients into a buffer of a
 // quarter of their size.
 constexpr double bufferedWidth = 400;
@@ -53,8 +57,7 @@ QRgb premultiplied(const QColor& colour)
 // of them out to other threads; waking them costs more than the rows. The
 // bands lie on whole device pixels: a clip through a pixel row would cut
 // into what is drawn there.
-template <typename Draw>
-void inBands(QPainter& painter, const QRectF& area, Draw draw)
+template <typename Draw> void inBands(QPainter& painter, const QRectF& area, Draw draw)
 {
     const qreal ratio = painter.device()->devicePixelRatioF();
     const int last = qCeil(area.bottom() * ratio);
@@ -69,7 +72,7 @@ void inBands(QPainter& painter, const QRectF& area, Draw draw)
 
 QRectF inPixels(const QRectF& rect, qreal ratio)
 {
-    return {rect.topLeft() * ratio, rect.size() * ratio};
+    return { rect.topLeft() * ratio, rect.size() * ratio };
 }
 
 bool reduceMotion()
@@ -117,13 +120,13 @@ void VisualizerPainter::drawSpectrum(QImage& canvas, QSizeF size, double t, bool
     for (const visualizer::Bar& bar : visualizer::spectrumBars(size, t, playing)) {
         screenPill(canvas, inPixels(bar.bar, ratio), premultiplied(hueColour(bar.hue, barSaturation, barOpacity)));
         screenPill(canvas, inPixels(bar.reflection, ratio),
-                   premultiplied(hueColour(bar.hue, barSaturation, reflectionOpacity)));
+            premultiplied(hueColour(bar.hue, barSaturation, reflectionOpacity)));
     }
     QPolygonF wave = visualizer::wavePoints(size, t);
     for (QPointF& point : wave)
         point *= ratio;
     screenPolyline(canvas, wave, float(visualizer::waveLineWidth(size.width()) * ratio),
-                   premultiplied(srgb(0.66, 0.94, 1.0, 0.72)));
+        premultiplied(srgb(0.66, 0.94, 1.0, 0.72)));
 }
 
 void VisualizerPainter::drawOrbitingLights(QImage& canvas, QSizeF size, double t)
@@ -132,7 +135,7 @@ void VisualizerPainter::drawOrbitingLights(QImage& canvas, QSizeF size, double t
     for (const visualizer::Light& light : visualizer::orbitingLights(size, t)) {
         const QPointF corner = light.centre - QPointF(light.diameter, light.diameter) / 2;
         screenPill(canvas, inPixels(QRectF(corner, QSizeF(light.diameter, light.diameter)), ratio),
-                   premultiplied(hueColour(light.hue, lightSaturation, lightOpacity)));
+            premultiplied(hueColour(light.hue, lightSaturation, lightOpacity)));
     }
 }
 
@@ -187,8 +190,12 @@ AudioVisualizer::AudioVisualizer(Player& player, QWidget* parent)
     // surround): nothing beneath needs repainting.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_clock.lastTick = upTime();
-    // A pause drops the bars at once, not at the next tick.
-    connect(&player, &Player::playingChanged, this, qOverload<>(&QWidget::update));
+    // A pause drops the bars at once, not at the next tick, and changes the
+    // pace of the motion.
+    connect(&player, &Player::playingChanged, this, [this] {
+        update();
+        updateClock();
+    });
 }
 
 void AudioVisualizer::setCornerRadius(qreal radius, const QColor& surround)
@@ -206,23 +213,80 @@ double AudioVisualizer::animationTime() const
 
 void AudioVisualizer::tick(double now)
 {
-    m_clock = visualizer::advancePhase(m_clock, now, m_player.playing(), reduceMotion());
-    // A still picture (reduce motion, no playback) costs nothing per tick.
-    if (animationTime() != m_paintedTime || m_player.playing() != m_paintedPlaying)
+    const bool playing = m_player.playing();
+    m_clock = visualizer::advancePhase(m_clock, now, playing, reduceMotion());
+    // A picture that moved by less than a pixel (a still one under reduce
+    // motion, or the slow one of no playback) is not worth a frame yet.
+    const double moved
+        = std::abs(animationTime() - m_paintedTime) * visualizer::fastestMotion(size(), playing) * devicePixelRatioF();
+    if (moved >= 1 || playing != m_paintedPlaying)
         update();
+}
+
+bool AudioVisualizer::canBeSeen() const
+{
+    return isVisible() && m_topLevel && m_window && m_window->isExposed()
+        && !(m_topLevel->windowState() & Qt::WindowMinimized);
+}
+
+int AudioVisualizer::wantedInterval() const
+{
+    const bool playing = m_player.playing();
+    const double pixelsPerSecond = visualizer::fastestMotion(size(), playing) * devicePixelRatioF()
+        * visualizer::animationRate(playing, reduceMotion());
+    const double seconds
+        = pixelsPerSecond > 0 ? std::clamp(1 / pixelsPerSecond, shortestTick, longestTick) : longestTick;
+    return int(std::lround(seconds * 1000));
+}
+
+void AudioVisualizer::updateClock()
+{
+    if (!canBeSeen()) {
+        m_timer.stop();
+        return;
+    }
+    const int interval = wantedInterval();
+    if (m_timer.isActive() && interval == m_tickMs)
+        return;
+    // Time out of sight is no stall: the phase goes on from where it stood.
+    if (!m_timer.isActive())
+        m_clock.lastTick = upTime();
+    m_tickMs = interval;
+    m_timer.start(m_tickMs, this);
 }
 
 void AudioVisualizer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Time spent hidden is a stall like any other: at most 0.1 s of phase.
-    m_timer.start(tickMs, this);
+    m_topLevel = window();
+    m_window = m_topLevel->windowHandle();
+    m_topLevel->installEventFilter(this);
+    if (m_window)
+        m_window->installEventFilter(this);
+    updateClock();
 }
 
 void AudioVisualizer::hideEvent(QHideEvent* event)
 {
     m_timer.stop();
+    if (m_topLevel)
+        m_topLevel->removeEventFilter(this);
+    if (m_window)
+        m_window->removeEventFilter(this);
     QWidget::hideEvent(event);
+}
+
+bool AudioVisualizer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose || event->type() == QEvent::WindowStateChange)
+        updateClock();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AudioVisualizer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateClock();
 }
 
 void AudioVisualizer::timerEvent(QTimerEvent* event)

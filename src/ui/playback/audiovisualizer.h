@@ -4,7 +4,9 @@
 
 #include <QBasicTimer>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace lyrio {
 
@@ -40,8 +42,13 @@ private:
 };
 
 // The animated visualiser, drawn from the Player's playing state and
-// position and from its own phase clock, which ticks 30 times a second
-// while the view is shown. Follows MotionPreference::standard(): under
+// position and from its own phase clock. The clock runs only while the view
+// can be seen: shown, in a window that is neither minimised nor unexposed
+// (unmapped, on another workspace); it picks up where it stopped. It ticks
+// up to 30 times a second: as often as the fastest point of the picture
+// moves a device pixel, and at least 12 times, so that the phase's stall
+// rule never cuts a tick short. A tick repaints only when the picture moved
+// by a device pixel or more. Follows MotionPreference::standard(): under
 // reduce motion the phase stands still. Decorative: it offers nothing to a
 // screen reader; its owner names what it is for. Main thread only; the
 // player must outlive it.
@@ -61,6 +68,10 @@ public:
     // The animation time the next frame draws.
     [[nodiscard]] double animationTime() const;
     [[nodiscard]] bool clockRunning() const { return m_timer.isActive(); }
+    // Milliseconds between ticks of the running clock.
+    [[nodiscard]] int tickInterval() const { return m_tickMs; }
+    // Up-time of the last tick, or of the clock's last start.
+    [[nodiscard]] double lastTick() const { return m_clock.lastTick; }
     // One tick of the phase clock at `now` (seconds of up-time).
     void tick(double now);
 
@@ -70,11 +81,24 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    [[nodiscard]] bool canBeSeen() const;
+    [[nodiscard]] int wantedInterval() const;
+    // Starts, stops or re-paces the clock to fit what can be seen and how
+    // fast the picture moves.
+    void updateClock();
+
     Player& m_player;
     visualizer::PhaseClock m_clock;
     QBasicTimer m_timer;
+    int m_tickMs = 0;
+    // The top-level widget and its window, whose state and exposure decide
+    // whether the view can be seen.
+    QPointer<QWidget> m_topLevel;
+    QPointer<QWindow> m_window;
     VisualizerPainter m_painter;
     qreal m_cornerRadius = 0;
     QColor m_surround;

@@ -1,8 +1,8 @@
 #include "ui/playback/visualizergeometry.h"
 
 #include <algorithm>
-#include <numbers>
 #include <cmath>
+#include <numbers>
 
 namespace lyrio::visualizer {
 
@@ -12,6 +12,8 @@ constexpr double maxStep = 0.1;
 constexpr double idleSpeed = 0.12;
 constexpr double positionRate = 0.035;
 constexpr double pausedHeight = 0.36;
+constexpr double tallestShare = 0.34;
+constexpr double waveAmplitude = 0.055;
 
 double frac(double x)
 {
@@ -38,19 +40,38 @@ double animationTime(double phase, double elapsed)
     return phase + elapsed * positionRate;
 }
 
+double animationRate(bool playing, bool reduceMotion)
+{
+    const double phaseRate = reduceMotion ? 0 : (playing ? 1.0 : idleSpeed);
+    return phaseRate + (playing ? positionRate : 0);
+}
+
+double fastestMotion(QSizeF size, bool playing)
+{
+    const double w = size.width();
+    const double h = size.height();
+    // The derivatives' bounds, term by term, of the formulas below.
+    const double levelRate = 0.42 / 2 * 2.1 + 0.26 / 2 * (3.7 + 0.7) + 0.12 / 2 * 6.3;
+    const double bars = (playing ? 1.0 : pausedHeight) * tallestShare * h * levelRate;
+    const double wave = waveAmplitude * h * 2.8;
+    const double lights = 1.45 * (0.32 + 0.16) * std::min(w, h) * (0.35 + 0.2);
+    const double glows = std::hypot(0.3 * 0.31 * w, 0.22 * 0.52 * h);
+    return std::max({ bars, wave, lights, glows });
+}
+
 Glow firstGlow(QSizeF size, double t)
 {
     const double w = size.width();
     const double h = size.height();
-    return {{w * (0.5 + 0.16 * std::sin(0.44 * t)), h * (0.5 - 0.12 * std::cos(0.37 * t))}, std::max(w, h) * 0.68};
+    return { { w * (0.5 + 0.16 * std::sin(0.44 * t)), h * (0.5 - 0.12 * std::cos(0.37 * t)) }, std::max(w, h) * 0.68 };
 }
 
 Glow secondGlow(QSizeF size, double t)
 {
     const double w = size.width();
     const double h = size.height();
-    return {{w * (0.5 + 0.3 * std::cos(0.31 * t)), h * (0.5 + 0.22 * std::sin(-0.52 * t))},
-            std::max(w, h) * 0.68 * 0.72};
+    return { { w * (0.5 + 0.3 * std::cos(0.31 * t)), h * (0.5 + 0.22 * std::sin(-0.52 * t)) },
+        std::max(w, h) * 0.68 * 0.72 };
 }
 
 int barCount(double width)
@@ -66,7 +87,7 @@ std::vector<Bar> spectrumBars(QSizeF size, double t, bool playing)
     const double step = span / n;
     const double left = (w - span) / 2;
     const double y0 = baseline(size);
-    const double tallest = size.height() * 0.34;
+    const double tallest = size.height() * tallestShare;
     const double gap = std::min(std::max(step * 0.24, 2.0), step * 0.48);
     const double b = step - gap;
     const double f = playing ? 1.0 : pausedHeight;
@@ -83,7 +104,7 @@ std::vector<Bar> spectrumBars(QSizeF size, double t, bool playing)
         const double level = 0.2 + 0.42 * (a / 2 + 0.5) + 0.26 * (c / 2 + 0.5) + 0.12 * (d / 2 + 0.5);
         const double h = std::max(f * e * tallest * level, 2.0);
         const double x = left + step * i;
-        bars.push_back({QRectF(x, y0 - h, b, h), QRectF(x, y0, b, h * 0.62), frac(0.025 * t + 0.48 * i / n)});
+        bars.push_back({ QRectF(x, y0 - h, b, h), QRectF(x, y0, b, h * 0.62), frac(0.025 * t + 0.48 * i / n) });
     }
     return bars;
 }
@@ -102,12 +123,13 @@ QPolygonF wavePoints(QSizeF size, double t)
 {
     const int m = waveSegments(size.width());
     const double y0 = baseline(size);
-    const double amplitude = size.height() * 0.055;
+    const double amplitude = size.height() * waveAmplitude;
     QPolygonF points;
     points.reserve(m + 1);
     for (int j = 0; j <= m; ++j) {
         const double x = double(j) / m;
-        points.append({size.width() * x, y0 + std::sin(-std::numbers::pi * x) * amplitude * std::sin(2.8 * t + 28 * x)});
+        points.append(
+            { size.width() * x, y0 + std::sin(-std::numbers::pi * x) * amplitude * std::sin(2.8 * t + 28 * x) });
     }
     return points;
 }
@@ -125,7 +147,7 @@ std::vector<Light> orbitingLights(QSizeF size, double t)
         const double r = m * (std::fmod(k, 0.32) + 0.16);
         const double s = scale * (std::fmod(k, 5.5) + 2);
         const double theta = 4 * k + t * (std::fmod(k, 0.35) + 0.2);
-        lights.push_back({{w / 2 + 1.45 * r * std::cos(theta), h / 2 - r * std::sin(theta)}, s, frac(k)});
+        lights.push_back({ { w / 2 + 1.45 * r * std::cos(theta), h / 2 - r * std::sin(theta) }, s, frac(k) });
     }
     return lights;
 }

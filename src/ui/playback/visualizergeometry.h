@@ -27,6 +27,12 @@ struct PhaseClock {
 
 // T: the phase plus 0.035 per second of playback.
 [[nodiscard]] double animationTime(double phase, double elapsed);
+// How fast T runs, in seconds of animation per second: the phase's speed
+// plus the playback position's share.
+[[nodiscard]] double animationRate(bool playing, bool reduceMotion);
+// The most that any point of the picture (a bar's end, the wave, a light,
+// a glow's centre) moves per second of T, in device-independent pixels.
+[[nodiscard]] double fastestMotion(QSizeF size, bool playing);
 
 // A canvas under this width is a thumbnail: fewer bars and wave segments.
 constexpr double thumbnailWidthLimit = 150;

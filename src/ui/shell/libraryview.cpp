@@ -46,7 +46,7 @@ constexpr int clockMs = 250;
 } // namespace
 
 LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork& download, FileReveal& reveal,
-                         SettingsStore& settings, LibraryServices services, QWidget* parent)
+    SettingsStore& settings, LibraryServices services, QWidget* parent)
     : QWidget(parent)
     , m_player(player)
     , m_artwork(artwork)
@@ -65,8 +65,8 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork
     ToolbarActions toolbarActions;
     toolbarActions.chooseFiles = m_services.chooseFiles;
     toolbarActions.appendBatchItems = [this](QMenu& menu) {
-        m_actions->appendBatchActions(menu, m_actions->batchTracks(),
-                                      m_state->displaysAlbums() && !m_state->showTrackList());
+        m_actions->appendBatchActions(
+            menu, m_actions->batchTracks(), m_state->displaysAlbums() && !m_state->showTrackList());
     };
     m_toolbar = new Toolbar(*m_state, toolbarActions, this);
     m_toolbar->setContentsMargins(toolbarPadding, 0, toolbarPadding, 0);
@@ -112,7 +112,7 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork
     m_alerts = new AlertPresenter(player, this);
 
     for (const auto signal :
-         {&Player::libraryChanged, &Player::queryChanged, &Player::namesChanged, &Player::importingChanged})
+        { &Player::libraryChanged, &Player::queryChanged, &Player::namesChanged, &Player::importingChanged })
         connect(&player, signal, this, &LibraryView::chooseContent);
     connect(&player, &Player::discProgressChanged, this, &LibraryView::refreshDiscProgress);
     connect(m_state, &LibraryState::droppingChanged, this, [this] {
@@ -131,7 +131,18 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork
     chooseContent();
     refreshDiscProgress();
     applyFullScreenPadding();
-    m_clock.start(clockMs, Qt::PreciseTimer, this);
+    // The position follows the sound only while there is sound: paused or
+    // idle, the clock would wake the process for nothing.
+    connect(&player, &Player::playingChanged, this, &LibraryView::followPlaying);
+    followPlaying();
+}
+
+void LibraryView::followPlaying()
+{
+    if (m_player.playing())
+        m_clock.start(clockMs, Qt::PreciseTimer, this);
+    else
+        m_clock.stop();
 }
 
 LibraryView::~LibraryView()
@@ -210,8 +221,8 @@ void LibraryView::keyPressEvent(QKeyEvent* event)
 {
     // What the focused control left unused: outside text fields these leave
     // an open album, as Ctrl+Up does.
-    const bool leaves = event->modifiers() == Qt::NoModifier
-        && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Backspace);
+    const bool leaves
+        = event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Backspace);
     if (leaves && m_state->selectedAlbum()) {
         m_state->setSelectedAlbum(std::nullopt);
         event->accept();

@@ -45,7 +45,7 @@ class LibraryView : public QWidget {
 
 public:
     LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork& download, FileReveal& reveal,
-                SettingsStore& settings, LibraryServices services, QWidget* parent = nullptr);
+        SettingsStore& settings, LibraryServices services, QWidget* parent = nullptr);
     ~LibraryView() override;
 
     [[nodiscard]] LibraryState& state() const { return *m_state; }
@@ -61,6 +61,9 @@ public:
     [[nodiscard]] NoMatchView* noMatchView() const { return m_noMatch; }
     [[nodiscard]] BrowsingRegion* browsingRegion() const { return m_browsing; }
     [[nodiscard]] PlaybackBar* playbackBar() const { return m_playbackBar; }
+    // The clock that has the player follow the sound's position: it runs
+    // only while playing.
+    [[nodiscard]] bool positionClockRunning() const { return m_clock.isActive(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -89,6 +92,7 @@ private:
     [[nodiscard]] QList<QWidget*> tabChain() const;
     void refreshDiscProgress();
     void applyFullScreenPadding();
+    void followPlaying();
 
     Player& m_player;
     ArtworkLibrary& m_artwork;

@@ -32,11 +32,11 @@ TEST(VisualizerGeometry, ThumbnailsDrawFewerBarsAndAThinnerWave)
         int bars, segments;
         double line;
     } cases[] = {
-        {74, 23, 64, 0.65},
-        {149.9, 23, 64, 0.65},
-        {150, 54, 180, 1.2},
-        {400, 54, 180, 1.2},
-        {1920, 54, 180, 1920.0 / 650},
+        { 74, 23, 64, 0.65 },
+        { 149.9, 23, 64, 0.65 },
+        { 150, 54, 180, 1.2 },
+        { 400, 54, 180, 1.2 },
+        { 1920, 54, 180, 1920.0 / 650 },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(barCount(c.width), c.bars) << c.width;
@@ -80,7 +80,7 @@ TEST(VisualizerGeometry, BarsSpanTheMiddleAndStandOnTheBaseline)
 TEST(VisualizerGeometry, WaveIsPinnedToTheBaselineAtBothEnds)
 {
     const QSizeF size(74, 74);
-    for (const double t : {0.0, 0.4, 7.3}) {
+    for (const double t : { 0.0, 0.4, 7.3 }) {
         const QPolygonF wave = wavePoints(size, t);
         EXPECT_DOUBLE_EQ(wave.first().x(), 0);
         EXPECT_DOUBLE_EQ(wave.last().x(), 74);
@@ -97,10 +97,10 @@ TEST(VisualizerGeometry, LightsOrbitOnWideEllipses)
         int index;
         double t, x, y, diameter, hue;
     } cases[] = {
-        {0, 0, 400 + 1.45 * 96, 300, 2, 0},
-        {1, 0, 552.11, 279.95, 3.618, 0.618},
-        {1, 10, 400 + 1.45 * 106.8 * std::cos(6.472 + 10 * 0.418), 300 - 106.8 * std::sin(6.472 + 10 * 0.418), 3.618,
-         0.618},
+        { 0, 0, 400 + 1.45 * 96, 300, 2, 0 },
+        { 1, 0, 552.11, 279.95, 3.618, 0.618 },
+        { 1, 10, 400 + 1.45 * 106.8 * std::cos(6.472 + 10 * 0.418), 300 - 106.8 * std::sin(6.472 + 10 * 0.418), 3.618,
+            0.618 },
     };
     for (const auto& c : cases) {
         const auto lights = orbitingLights(QSizeF(800, 600), c.t);
@@ -135,18 +135,63 @@ TEST(VisualizerGeometry, PhaseAdvancesWithTheClockWithinItsCap)
         bool playing, reduceMotion;
         double phase;
     } cases[] = {
-        {"playing", 10.05, true, false, 1.05},
-        {"paused", 10.05, false, false, 1.006},
-        {"stalled while playing", 25, true, false, 1.1},
-        {"stalled while paused", 25, false, false, 1.012},
-        {"reduce motion", 10.05, true, true, 1},
+        { "playing", 10.05, true, false, 1.05 },
+        { "paused", 10.05, false, false, 1.006 },
+        { "stalled while playing", 25, true, false, 1.1 },
+        { "stalled while paused", 25, false, false, 1.012 },
+        { "reduce motion", 10.05, true, true, 1 },
     };
     for (const auto& c : cases) {
-        const PhaseClock next = advancePhase({1, 10}, c.now, c.playing, c.reduceMotion);
+        const PhaseClock next = advancePhase({ 1, 10 }, c.now, c.playing, c.reduceMotion);
         EXPECT_NEAR(next.phase, c.phase, 1e-12) << c.name;
         EXPECT_DOUBLE_EQ(next.lastTick, c.now) << c.name;
     }
     EXPECT_DOUBLE_EQ(animationTime(2, 100), 5.5);
+}
+
+// Every point of the picture moves no faster than the bound says, which is
+// close to what the fastest of them really does.
+TEST(VisualizerGeometry, FastestMotionBoundsEveryPointOfThePicture)
+{
+    constexpr double dt = 1e-5;
+    const auto points = [](QSizeF size, double t, bool playing) {
+        std::vector<QPointF> all;
+        for (const Bar& bar : spectrumBars(size, t, playing)) {
+            all.push_back(bar.bar.topLeft());
+            all.push_back(bar.reflection.bottomLeft());
+        }
+        for (const QPointF& point : wavePoints(size, t))
+            all.push_back(point);
+        for (const Light& light : orbitingLights(size, t))
+            all.push_back(light.centre);
+        all.push_back(firstGlow(size, t).centre);
+        all.push_back(secondGlow(size, t).centre);
+        return all;
+    };
+    for (const QSizeF size : { QSizeF(74, 74), QSizeF(1920, 1080), QSizeF(300, 120) }) {
+        for (const bool playing : { true, false }) {
+            double fastest = 0;
+            for (double t = 0; t < 60; t += 0.037) {
+                const auto before = points(size, t, playing);
+                const auto after = points(size, t + dt, playing);
+                for (std::size_t i = 0; i < before.size(); ++i)
+                    fastest = std::max(fastest, QLineF(before[i], after[i]).length() / dt);
+            }
+            const double bound = fastestMotion(size, playing);
+            EXPECT_LE(fastest, bound * 1.001) << size.width() << " playing " << playing;
+            EXPECT_GE(fastest, bound * 0.6) << size.width() << " playing " << playing;
+        }
+    }
+}
+
+TEST(VisualizerGeometry, AnimationRunsAtThePhasesSpeedPlusThePositionsShare)
+{
+    const struct {
+        bool playing, reduceMotion;
+        double rate;
+    } cases[] = { { true, false, 1.035 }, { false, false, 0.12 }, { true, true, 0.035 }, { false, true, 0 } };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(animationRate(c.playing, c.reduceMotion), c.rate) << c.playing << c.reduceMotion;
 }
 
 // How far apart two pictures of one size are, per colour channel, of 255:
@@ -166,8 +211,8 @@ ChannelDifferences channelDifferences(const QImage& one, const QImage& other)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            for (const int difference : {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                         std::abs(qBlue(p) - qBlue(q))}) {
+            for (const int difference :
+                { std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) }) {
                 result.largest = std::max(result.largest, difference);
                 sum += difference;
             }
@@ -182,13 +227,27 @@ struct FixedMotion : MotionPreference {
     bool reduce = false;
 };
 
+struct PaintCounter : QObject {
+    explicit PaintCounter(int& count)
+        : paints(count)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int& paints;
+};
+
 class VisualizerTest : public UiFixture {
 protected:
     void SetUp() override
     {
         UiFixture::SetUp();
         player().setPlaybackControl(&playback);
-        player().setLibrary({track});
+        player().setLibrary({ track });
     }
     void TearDown() override
     {
@@ -298,9 +357,9 @@ TEST(VisualizerPainter, ThePictureIsThePaintersPicture)
         QSizeF size;
         int largest;
     };
-    for (const Case& canvas : {Case{{74, 74}, 10}, Case{{960, 540}, 32}}) {
-        for (const bool playing : {true, false}) {
-            for (const double t : {0.0, 1.7, 123.4}) {
+    for (const Case& canvas : { Case { { 74, 74 }, 10 }, Case { { 960, 540 }, 32 } }) {
+        for (const bool playing : { true, false }) {
+            for (const double t : { 0.0, 1.7, 123.4 }) {
                 QImage frame(canvas.size.toSize(), QImage::Format_ARGB32_Premultiplied);
                 {
                     QPainter painter(&frame);
@@ -322,15 +381,105 @@ TEST_F(VisualizerTest, ClockRunsOnlyWhileShown)
     EXPECT_FALSE(view.clockRunning());
     view.resize(74, 74);
     view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_TRUE(view.clockRunning());
     EXPECT_TRUE(waitFor([&] { return view.phase() > 0; }));
     view.hide();
     EXPECT_FALSE(view.clockRunning());
 }
 
+// Minimised, the window shows nothing: the clock stands, and on the way
+// back the phase goes on from where it stood, with no stall to make up.
+TEST_F(VisualizerTest, ClockStandsWhileTheWindowIsMinimisedAndGoesOnWithoutAJump)
+{
+    QWidget window;
+    auto* view = new AudioVisualizer(player(), &window);
+    view->setGeometry(0, 0, 74, 74);
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(view->clockRunning());
+
+    window.showMinimized();
+    EXPECT_TRUE(waitFor([&] { return !view->clockRunning(); }));
+    const double phase = view->phase();
+    const double restored = upTime();
+    window.showNormal();
+    EXPECT_TRUE(waitFor([&] { return view->clockRunning(); }));
+    EXPECT_GE(view->lastTick(), restored);
+    EXPECT_LE(view->phase() - phase, 0.12 * 0.1);
+}
+
+// The clock ticks as often as the picture moves a pixel, 30 times a second
+// at most and 12 at least.
+TEST_F(VisualizerTest, ClockPaceFollowsHowFastThePictureMoves)
+{
+    FixedMotion motion;
+    MotionPreference::setStandard(&motion);
+    AudioVisualizer view(player());
+    const struct {
+        const char* name;
+        QSize size;
+        bool playing, reduce;
+        int interval;
+    } cases[] = {
+        { "thumbnail, playing", { 74, 74 }, true, false, 33 },
+        { "thumbnail, paused", { 74, 74 }, false, false, 83 },
+        { "full screen, paused", { 1920, 1080 }, false, false, 33 },
+        { "full screen, playing under reduce motion", { 1920, 1080 }, true, true, 56 },
+        { "thumbnail, playing under reduce motion", { 74, 74 }, true, true, 83 },
+    };
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (const auto& c : cases) {
+        motion.reduce = c.reduce;
+        view.resize(c.size);
+        player().setPlaying(!c.playing);
+        player().setPlaying(c.playing);
+        EXPECT_TRUE(view.clockRunning()) << c.name;
+        EXPECT_EQ(view.tickInterval(), c.interval) << c.name;
+    }
+}
+
+// A tick repaints once the picture has moved by a device pixel, not before.
+TEST_F(VisualizerTest, ATickRepaintsOnlyAPictureThatMovedAPixel)
+{
+    FixedMotion motion;
+    motion.reduce = true; // only the position moves the picture
+    MotionPreference::setStandard(&motion);
+    AudioVisualizer view(player());
+    view.resize(74, 74);
+    int paints = 0;
+    PaintCounter counter(paints);
+    view.installEventFilter(&counter);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(waitFor([&] { return paints > 0; }));
+
+    // Paused, the thumbnail's fastest point moves 28.3 pixels per second of
+    // animation, and the position 0.035 per second of playback.
+    const double pixelsPerSecond = fastestMotion(QSizeF(74, 74), false) * 0.035;
+    const struct {
+        double pixels;
+        int paints;
+    } cases[] = { { 0.5, 0 }, { 0.9, 0 }, { 1.1, 1 }, { 0.2, 0 } };
+    double painted = 0;
+    for (const auto& c : cases) {
+        paints = 0;
+        const double elapsed = painted + c.pixels / pixelsPerSecond;
+        player().progress().setElapsed(elapsed);
+        view.tick(upTime());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(paints, c.paints) << c.pixels;
+        if (paints > 0)
+            painted = elapsed;
+    }
+}
+
 TEST_F(VisualizerTest, EscapeCancelAndCloseEachDismissOnce)
 {
-    for (const int way : {0, 1, 2}) {
+    for (const int way : { 0, 1, 2 }) {
         VisualizerWindow window(QGuiApplication::primaryScreen(), player());
         int dismissed = 0;
         window.onDismiss = [&] { ++dismissed; };
@@ -367,7 +516,7 @@ TEST_F(VisualizerTest, OtherKeysDoNothingAndSpaceTogglesTheCurrentTrack)
 
     player().setCurrent(track);
     QTest::keyClick(&window, Qt::Key_Space);
-    EXPECT_EQ(playback.calls, QStringList{QStringLiteral("toggleCurrent")});
+    EXPECT_EQ(playback.calls, QStringList { QStringLiteral("toggleCurrent") });
     QTest::keyPress(&window, Qt::Key_Space, Qt::NoModifier);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
     QApplication::sendEvent(&window, &repeat);

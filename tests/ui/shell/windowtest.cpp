@@ -11,6 +11,7 @@
 #include "ui/controls/editablename.h"
 #include "ui/controls/iconbutton.h"
 #include "ui/controls/palette.h"
+#include "ui/playback/playbackbar.h"
 #include "ui/shell/alertpresenter.h"
 #include "ui/shell/appearancecontroller.h"
 #include "ui/shell/dropoverlay.h"
@@ -18,7 +19,6 @@
 #include "ui/shell/libraryview.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/openedfiles.h"
-#include "ui/playback/playbackbar.h"
 #include "ui/shell/toolbar.h"
 #include "ui/state/librarystate.h"
 #include "waitfor.h"
@@ -61,7 +61,7 @@ TEST_F(WindowTest, ContentFollowsTheLibraryAndTheSearch)
 
 TEST_F(WindowTest, ARestoreUnderWayShowsNeitherAnEmptyLibraryNorNoMatch)
 {
-    defaults.setTextList(Player::libraryKey(), {QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.mp3")});
+    defaults.setTextList(Player::libraryKey(), { QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.mp3") });
     window();
     player().restore();
     ASSERT_TRUE(player().restoring());
@@ -128,7 +128,7 @@ TEST_F(WindowTest, PlaybackMenuReadsPauseWhilePlayingWithoutSelection)
     player().setSelected(player().library().first());
     EXPECT_EQ(play->text(), QStringLiteral("Play"));
     play->trigger();
-    EXPECT_EQ(playback.calls, QStringList{QStringLiteral("toggle")});
+    EXPECT_EQ(playback.calls, QStringList { QStringLiteral("toggle") });
 }
 
 Appearance shown(QWidget& widget)
@@ -200,7 +200,7 @@ TEST_F(WindowTest, HomeShowsEveryTrackUnfilteredFromTheTop)
     state().setSelectedAlbum(AlbumID(QStringLiteral("Ann"), QStringLiteral("First")));
     QTest::mouseClick(buttonLabelled(view(), QStringLiteral("Search")), Qt::LeftButton);
     QTest::keyClicks(view().toolbar()->searchField(), QStringLiteral("a"));
-    state().setSelectedTiles({TileID(player().library().first().id())});
+    state().setSelectedTiles({ TileID(player().library().first().id()) });
     const QUuid scroll = state().tracksScrollReset();
     const QUuid rename = state().renameRequest();
 
@@ -251,7 +251,7 @@ TEST_F(WindowTest, ReactionsToQueryAndImportChanges)
     addLibrary();
     const AlbumID first(QStringLiteral("Ann"), QStringLiteral("First"));
     state().setSelectedAlbum(first);
-    state().setSelectedTiles({TileID(player().library().first().id())});
+    state().setSelectedTiles({ TileID(player().library().first().id()) });
 
     player().setQuery(QStringLiteral("alp")); // keeps a track of the open album
     EXPECT_EQ(state().selectedAlbum(), first);
@@ -272,7 +272,8 @@ TEST_F(WindowTest, DragOfFilesShowsTheHighlightAndADropImports)
 {
     window();
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/music/a b.mp3")), QUrl::fromLocalFile(QStringLiteral("/music/c#d"))});
+    files.setUrls(
+        { QUrl::fromLocalFile(QStringLiteral("/music/a b.mp3")), QUrl::fromLocalFile(QStringLiteral("/music/c#d")) });
     const QPoint centre = view().rect().center();
     QDragEnterEvent enter(centre, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view(), &enter);
@@ -297,8 +298,8 @@ TEST_F(WindowTest, DataThatIsNotAFileIsRefused)
     QMimeData text;
     text.setText(QStringLiteral("just words"));
     QMimeData web;
-    web.setUrls({QUrl(QStringLiteral("https://example.org/a.mp3"))});
-    for (QMimeData* data : {&text, &web}) {
+    web.setUrls({ QUrl(QStringLiteral("https://example.org/a.mp3")) });
+    for (QMimeData* data : { &text, &web }) {
         QDragEnterEvent enter(view().rect().center(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&view(), &enter);
         EXPECT_FALSE(enter.isAccepted());
@@ -324,16 +325,21 @@ TEST_F(WindowTest, AlertShowsUntilDismissedAndALaterOneShowsAgain)
     EXPECT_EQ(view().alerts()->box()->text(), QStringLiteral("Second problem."));
 }
 
-TEST_F(WindowTest, ClockTicksThePlayer)
+TEST_F(WindowTest, ClockTicksThePlayerOnlyWhilePlaying)
 {
     window();
+    EXPECT_FALSE(view().positionClockRunning());
+    player().setPlaying(true);
+    EXPECT_TRUE(view().positionClockRunning());
     EXPECT_TRUE(waitFor([&] { return playback.ticks >= 2; }, 5000));
+    player().setPlaying(false);
+    EXPECT_FALSE(view().positionClockRunning());
 }
 
 TEST_F(WindowTest, TheDiscProgressLineCarriesTheCounts)
 {
     window();
-    player().setDiscProgress(DiscProgress{3, 12});
+    player().setDiscProgress(DiscProgress { 3, 12 });
     auto* bar = view().findChild<QProgressBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
@@ -360,7 +366,8 @@ QStringList overlaps(QWidget& area)
     QList<QWidget*> leaves;
     for (QWidget* widget : area.findChildren<QWidget*>()) {
         const QList<QWidget*> children = widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        const bool leaf = std::none_of(children.cbegin(), children.cend(), [&](QWidget* c) { return c->isVisibleTo(&area); });
+        const bool leaf
+            = std::none_of(children.cbegin(), children.cend(), [&](QWidget* c) { return c->isVisibleTo(&area); });
         if (leaf && widget->isVisibleTo(&area) && !widget->isWindow())
             leaves.append(widget);
     }
@@ -371,9 +378,9 @@ QStringList overlaps(QWidget& area)
             const QRect b(leaves[j]->mapTo(&area, QPoint()), leaves[j]->size());
             if (a.intersects(b))
                 found.append(QString::fromLatin1(leaves[i]->metaObject()->className()) + QStringLiteral(" ")
-                             + leaves[i]->accessibleName() + QStringLiteral(" / ")
-                             + QString::fromLatin1(leaves[j]->metaObject()->className()) + QStringLiteral(" ")
-                             + leaves[j]->accessibleName());
+                    + leaves[i]->accessibleName() + QStringLiteral(" / ")
+                    + QString::fromLatin1(leaves[j]->metaObject()->className()) + QStringLiteral(" ")
+                    + leaves[j]->accessibleName());
         }
     }
     return found;
@@ -384,11 +391,10 @@ TEST_F(WindowTest, NothingOverlapsAtAnyWidth)
     window();
     addLibrary();
     player().setCurrent(makeTrack(QStringLiteral("/m/long.mp3"), QStringLiteral("A Rather Long Title Indeed"),
-                                  QStringLiteral("Some Artist With A Long Name"),
-                                  QStringLiteral("An Album Whose Name Goes On")));
-    for (const bool searching : {false, true}) {
+        QStringLiteral("Some Artist With A Long Name"), QStringLiteral("An Album Whose Name Goes On")));
+    for (const bool searching : { false, true }) {
         state().setSearching(searching);
-        for (const int width : {670, 700, 760, 880, 1200, 1600}) {
+        for (const int width : { 670, 700, 760, 880, 1200, 1600 }) {
             window().resize(width, 710);
             QCoreApplication::processEvents();
             EXPECT_EQ(overlaps(*view().toolbar()).join(QStringLiteral("; ")).toStdString(), "")
@@ -467,7 +473,7 @@ TEST_F(WindowTest, PreferencesOpenOnceFromTheEditMenuAndItsShortcut)
     QStringList titles;
     for (const PreferencesSection* section : preferences->sections())
         titles.append(section->title());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Loudness"), QStringLiteral("Library")}));
+    EXPECT_EQ(titles, (QStringList { QStringLiteral("Loudness"), QStringLiteral("Library") }));
     // Asked again, the same window comes forward.
     window().preferencesAction()->trigger();
     EXPECT_EQ(window().preferencesWindow(), preferences);
@@ -477,17 +483,17 @@ TEST_F(WindowTest, PreferencesOpenOnceFromTheEditMenuAndItsShortcut)
 
 TEST_F(WindowTest, EachOpenedFileIsAddedOnItsOwn)
 {
-    const QList<QUrl> urls = openedFileUrls({QStringLiteral("a.mp3"), QStringLiteral("/x/../b.m4a"),
-                                             QStringLiteral("file:///c%20d.wav")},
-                                            QStringLiteral("/music"));
-    EXPECT_EQ(urls, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/music/a.mp3")),
-                                 QUrl::fromLocalFile(QStringLiteral("/b.m4a")),
-                                 QUrl::fromLocalFile(QStringLiteral("/c d.wav"))}));
+    const QList<QUrl> urls = openedFileUrls(
+        { QStringLiteral("a.mp3"), QStringLiteral("/x/../b.m4a"), QStringLiteral("file:///c%20d.wav") },
+        QStringLiteral("/music"));
+    EXPECT_EQ(urls,
+        (QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/music/a.mp3")),
+            QUrl::fromLocalFile(QStringLiteral("/b.m4a")), QUrl::fromLocalFile(QStringLiteral("/c d.wav")) }));
     player().setImportRunner(&imports);
     addOpenedFiles(player(), urls);
     ASSERT_EQ(player().pending.size(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(player().pending[i].urls, QList<QUrl>{urls[i]});
+        EXPECT_EQ(player().pending[i].urls, QList<QUrl> { urls[i] });
 }
 
 } // namespace
