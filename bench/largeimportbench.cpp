@@ -125,31 +125,74 @@ private:
     std::thread m_thread;
 };
 
-double threadCpuMs()
-{
-    timespec time {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
-}
+// The application, timing every event it delivers on the main thread: the
+// longest ones name what keeps the probes waiting.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        const qint64 start = threadCpuNs();
+        const QString what = QStringLiteral("%1:%2")
+                                 .arg(QString::fromLatin1(receiver->metaObject()->className()))
+                                 .arg(int(event->type()));
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        m_longest.push_back({threadCpuNs() - start, what});
+        if (m_longest.size() > 64) {
+            std::sort(m_longest.begin(), m_longest.end(), std::greater<>());
+            m_longest.resize(16);
+        }
+        return handled;
+    }
+
+    static qint64 threadCpuNs()
+    {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    }
+
+    // The events that took the main thread longest (its own time), as
+    // receiver class and event type.
+    void reportLongest()
+    {
+        std::sort(m_longest.begin(), m_longest.end(), std::greater<>());
+        for (std::size_t i = 0; i < std::min<std::size_t>(8, m_longest.size()); ++i)
+            std::printf("event %s %.1f\n", qPrintable(m_longest[i].second), double(m_longest[i].first) / 1e6);
+        std::fflush(stdout);
+    }
+
+private:
+    int m_depth = 0;
+    std::vector<std::pair<qint64, QString>> m_longest;
+};
 
 // Imports the folder through the window; reports once the import has ended
 // and the track cache is written.
 int importChild(int argc, char* argv[], const QString& folder)
 {
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     configure();
     lyrio::LyrioApp lyrio;
     std::unique_ptr<MainThreadProbe> probe;
     qint64 started = 0;
-    double cpuAtStart = 0;
+    qint64 cpuAtStart = 0;
     QTimer poll;
     QObject::connect(&lyrio.player(), &lyrio::Player::importingChanged, &app, [&] {
         if (lyrio.player().importing() || !probe)
             return;
         report("import_ms", double(monotonicNs() - started) / 1e6);
-        report("main_thread_cpu_ms", threadCpuMs() - cpuAtStart);
+        report("main_thread_cpu_ms", double(TimedApplication::threadCpuNs() - cpuAtStart) / 1e6);
         probe->stop();
         probe->reportWaits();
+        app.reportLongest();
         report("tracks", double(lyrio.player().library().size()));
         poll.start(20);
     });
@@ -160,7 +203,7 @@ int importChild(int argc, char* argv[], const QString& folder)
     lyrio::afterFirstPaint(&lyrio.window(), [&] {
         probe = std::make_unique<MainThreadProbe>(&app);
         started = monotonicNs();
-        cpuAtStart = threadCpuMs();
+        cpuAtStart = TimedApplication::threadCpuNs();
         lyrio.open({ QUrl::fromLocalFile(folder) });
     });
     lyrio.start();
@@ -304,6 +347,8 @@ Figures parse(const QByteArray& output)
 {
     Figures figures;
     for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith("event "))
+            std::printf("  %s\n", line.constData());
         const QList<QByteArray> parts = line.trimmed().split(' ');
         if (parts.size() == 2)
             figures[QString::fromLatin1(parts[0])] = parts[1].toDouble();
