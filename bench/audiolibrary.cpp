@@ -1,5 +1,7 @@
 #include "audiolibrary.h"
 
+#include "model/textorder.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -80,6 +82,15 @@ QByteArray tagged(const QByteArray& audio, const QString& title, const QString& 
     return QByteArray(rendered.data(), rendered.size()) + audio;
 }
 
+QString albumName(int album, bool varied)
+{
+    if (!varied)
+        return QStringLiteral("album %1").arg(album, 4, 10, QLatin1Char('0'));
+    static const QStringList prefixes { QStringLiteral("Crème"), QStringLiteral("Ångström"), QStringLiteral("東京"),
+        QStringLiteral("zoë"), QStringLiteral("Édith"), QStringLiteral("Zeta"), QStringLiteral("Øre") };
+    return prefixes.at(album % prefixes.size()) + QLatin1Char(' ') + QString::number(album / prefixes.size());
+}
+
 } // namespace
 
 void isolateHome()
@@ -127,7 +138,7 @@ QStringList generateLibrary(const QString& root, const LibraryShape& shape)
     const QByteArray audio = shortMp3();
     QStringList files;
     for (int album = 0; album < shape.albums; ++album) {
-        const QString name = QStringLiteral("album %1").arg(album, 4, 10, QLatin1Char('0'));
+        const QString name = albumName(album, shape.variedNames);
         QDir().mkpath(root + QLatin1Char('/') + name);
         const QByteArray albumCover = shape.coverPixels > 0 ? jpegCover(shape.coverPixels, album)
             : shape.distinctCovers                          ? QByteArray()
@@ -146,6 +157,7 @@ QStringList generateLibrary(const QString& root, const LibraryShape& shape)
             file.write(tagged(audio, QStringLiteral("Track %1").arg(track), name, cover));
         }
     }
+    sortPlainText(files);
     return files;
 }
 

@@ -21,15 +21,18 @@ void isolateHome();
 // Generated audio libraries: root / "album NNNN" / "NN.mp3", each track a
 // short MP3 whose ID3v2 tag names title, artist and album and carries an
 // attached picture. coverBytes: the size of each picture; distinctCovers:
-// one picture per track instead of one per album; coverPixels: when set,
-// each album's picture is a real JPEG of that width and height (a colour of
-// its own) instead of coverBytes of noise. Files already there are kept;
-// answers the file paths in path order.
+// one picture per track instead of one per album; variedNames: albums named
+// with accented, numbered and non-Latin names ("Crème 12", "Ångström 3",
+// "東京 7", …) whose localized order differs from their plain order;
+// coverPixels: when set, each album's picture is a real JPEG of that width
+// and height (a colour of its own) instead of coverBytes of noise. Files
+// already there are kept; answers the file paths in path order.
 struct LibraryShape {
     int albums = 0;
     int tracksPerAlbum = 0;
     int coverBytes = 0;
     bool distinctCovers = false;
+    bool variedNames = false;
     int coverPixels = 0;
 };
 [[nodiscard]] QStringList generateLibrary(const QString& root, const LibraryShape& shape);

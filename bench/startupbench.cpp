@@ -200,7 +200,7 @@ QList<QByteArray> runChild(const QString& self, const QString& home, const QStri
 void secondStartOfTenThousand(const QString& audio, int runs)
 {
     const QStringList library = lyrio::bench::generateLibrary(
-        lyrio::bench::dataFolder() + QStringLiteral("/start-10000-covers"), {1000, 10, 0, false, 300});
+        lyrio::bench::dataFolder() + QStringLiteral("/start-10000-covers"), {.albums = 1000, .tracksPerAlbum = 10, .coverPixels = 300});
     QTemporaryDir home;
     prepareHome(home.path(), 0, audio);
     QSettings(home.path() + QStringLiteral("/.config/Lyrio/Lyrio.conf"), QSettings::IniFormat)

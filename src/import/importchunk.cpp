@@ -1,5 +1,6 @@
 #include "import/importchunk.h"
 
+#include "import/copyentry.h"
 #include "media/mediastore.h"
 #include "platform/backgroundpools.h"
 #include "platform/fileerror.h"
@@ -43,9 +44,12 @@ struct ChunkWork {
         try {
             for (qsizetype i = next++; i < urls.size(); i = next++) {
                 ChunkEntry& entry = entries[std::size_t(i)];
-                if (!copy)
-                    entry.stamp = trackStamp(urls.at(i).toLocalFile());
-                entry.track = Track::read(urls.at(i), copy, root);
+                if (copy) {
+                    entry.track = Track::read(urls.at(i), true, root);
+                } else {
+                    entry.cached = restoredEntry(urls.at(i), root);
+                    entry.track = entry.cached ? entry.cached->track : Track::read(urls.at(i), false, root);
+                }
             }
         } catch (...) {
             const std::lock_guard lock(failureMutex);
@@ -65,17 +69,27 @@ struct ChunkWork {
         for (ChunkEntry& entry : entries) {
             if (!entry.track)
                 continue;
+            const Track source = *entry.track;
             // A file imported before, or the twin of one, is not copied
-            // again: its managed copy is the track.
-            if (auto existing = MediaStore::existingCopy(*entry.track, root)) {
+            // again: its managed copy is the track. Its sidecars may not be
+            // the ones this copy would have got: it is read as it lies.
+            if (auto existing = MediaStore::existingCopy(source, root)) {
                 entry.track = std::move(*existing);
+                entry.cached = restoredEntry(entry.track->url(), root);
                 continue;
             }
+            const QString folder = copyFolder(source, root);
+            const auto before = fileIdentity(folder);
             try {
-                entry.track = MediaStore::copy(*entry.track, root, true, std::nullopt);
+                entry.track = MediaStore::copy(source, root, true, std::nullopt);
+                entry.cached = copiedEntry(*entry.track, source.url(), root);
             } catch (const FileError& error) {
                 entry.copyError = error.description();
             }
+            const bool stamped = entry.cached && folderOf(entry.cached->track.path()) == folder;
+            const auto after = stamped ? std::optional(entry.cached->stamp.folder) : fileIdentity(folder);
+            if (before && after && *before != *after)
+                entry.step = FolderStep { folder, *before, *after };
         }
     }
 

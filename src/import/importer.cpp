@@ -86,8 +86,7 @@ QSet<QString> libraryPaths(const QList<Track>& library)
 // this is on the way to showing the library; the rest waits until then.
 struct CacheSplit {
     QList<CachedTrack> cached;
-    QList<Track> tracks;                // of `cached`
-    QHash<QString, TrackStamp> stamps; // of `cached`
+    QList<Track> tracks; // of `cached`
 };
 
 CacheSplit splitByCache(const QList<QUrl>& candidates, const TrackCacheContents& contents)
@@ -116,20 +115,18 @@ CacheSplit splitByCache(const QList<QUrl>& candidates, const TrackCacheContents&
     CacheSplit split;
     split.cached.reserve(entries.size());
     split.tracks.reserve(entries.size());
-    split.stamps.reserve(entries.size());
     for (const CachedTrack* entry : entries) {
         split.cached.append(*entry);
         split.tracks.append(entry->track);
-        split.stamps.insert(entry->track.path(), entry->stamp);
     }
     return split;
 }
 
 // What a restore learns by checking the cached tracks: which files changed
-// (or are gone), the stamps of the others, and the paths of the job.
+// (or are gone), which did not, and the paths of the job.
 struct CacheCheck {
     QSet<QString> changed;
-    QHash<QString, TrackStamp> unchanged;
+    QSet<QString> unchanged;
     QSet<QString> jobPaths;
 };
 
@@ -147,14 +144,14 @@ CacheCheck checkCached(const QList<CachedTrack>& cached, const QList<QUrl>& cand
             check.changed.insert(path);
             continue;
         }
-        const QString folder = path.left(std::max<qsizetype>(1, path.lastIndexOf(QLatin1Char('/'))));
+        const QString folder = folderOf(path);
         auto known = folders.constFind(folder);
         if (known == folders.cend())
             known = folders.insert(folder, fileIdentity(folder));
         if (*known != entry.stamp.folder)
             check.changed.insert(path);
         else
-            check.unchanged.insert(path, entry.stamp);
+            check.unchanged.insert(path);
     }
     check.jobPaths.reserve(candidates.size());
     for (const QUrl& url : candidates)
@@ -239,9 +236,7 @@ void Importer::useTrackCache(const QString& file)
 void Importer::useTrackCache(TrackCacheLoad load)
 {
     m_cache = std::make_unique<TrackCacheWriter>(
-        std::move(load),
-        [this] { return TrackCacheWriter::State{m_player.library(), m_stamps}; },
-        [this] { return m_player.importing(); });
+        std::move(load), [this] { return m_player.library(); }, [this] { return m_player.importing(); });
     QObject::connect(&m_player, &Player::libraryChanged, m_cache.get(), &TrackCacheWriter::changed);
     QObject::connect(&m_player, &Player::importingChanged, m_cache.get(), [this] {
         if (!m_player.importing())
@@ -297,7 +292,7 @@ QCoro::Task<> Importer::process(ImportJob job)
             co_return;
         // Tracks may have been added or removed while the chunk was read.
         const QList<Track> tracks = newTracksOfChunk(files, entries, known.of(m_player.library()), outcome);
-        noteStamps(files, entries, tracks);
+        noteCached(entries, tracks);
         append(tracks, outcome);
         known.follow(m_player.library(), tracks.size());
     }
@@ -334,13 +329,10 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
     if (!*alive)
         co_return;
     JobReport outcome;
-    // Until the check below, the cached tracks keep the stamps the cache
+    // Until the check below, the cached tracks keep the entries the cache
     // had: a write made meanwhile (the application quitting, say) must leave
-    // them in the cache, not drop them for want of a stamp.
-    if (m_stamps.isEmpty())
-        m_stamps = split.stamps;
-    else
-        m_stamps.insert(split.stamps);
+    // them in the cache.
+    m_cache->note(split.cached);
     // Their paths are saved paths already.
     if (!split.tracks.isEmpty())
         m_player.setLibrary(m_player.library() + split.tracks);
@@ -353,12 +345,7 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
         co_return;
     const QSet<QString>& changed = check.changed;
     const QSet<QString>& jobPaths = check.jobPaths;
-    m_stamps.insert(check.unchanged);
-    for (const QString& path : changed)
-        m_stamps.remove(path);
-    // A write made meanwhile lacked these stamps: the cache is due again
-    // even when nothing else changes.
-    m_cache->changed();
+    m_cache->forget(QStringList(changed.cbegin(), changed.cend()));
     candidates.removeIf([&check](const QUrl& url) { return check.unchanged.contains(url.toLocalFile()); });
     QFuture<QList<QUrl>> scan
         = QtConcurrent::run(&utilityPool(), [urls = std::move(candidates)] { return Track::discover(urls); });
@@ -371,10 +358,8 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
     for (const QUrl& url : discovered)
         gone.remove(url.toLocalFile());
     QSet<QUrl> leaving;
-    for (const QString& path : gone) {
+    for (const QString& path : gone)
         leaving.insert(QUrl::fromLocalFile(path));
-        m_stamps.remove(path);
-    }
     if (!leaving.isEmpty())
         takeOut(m_player, leaving);
 
@@ -404,35 +389,41 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
                 added.append(*entry.track);
             }
         }
-        for (const QUrl& url : unreadable) {
+        for (const QUrl& url : unreadable)
             known.remove(url.toLocalFile());
-            m_stamps.remove(url.toLocalFile());
-        }
         if (!unreadable.isEmpty())
             takeOut(m_player, unreadable);
-        noteStamps(files, entries, replaced.values() + added);
+        noteCached(entries, replaced.values() + added);
         if (!replaced.isEmpty() || !added.isEmpty())
             m_player.setLibrary(mergedLibrary(m_player.library(), replaced, added, jobPaths));
         remember(added, outcome);
     }
 }
 
-void Importer::noteStamps(const QList<QUrl>& files, const QList<ChunkEntry>& entries, const QList<Track>& tracks)
+void Importer::noteCached(const QList<ChunkEntry>& entries, const QList<Track>& tracks)
 {
-    if (!m_cache || tracks.isEmpty())
+    if (!m_cache)
         return;
-    QHash<QString, TrackStamp> stamps;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).stamp)
-            stamps.insert(files.at(i).toLocalFile(), *entries.at(i).stamp);
+    QHash<QString, const CachedTrack*> cached;
+    QList<FolderStep> steps;
+    for (const ChunkEntry& entry : entries) {
+        if (entry.cached)
+            cached.insert(entry.cached->track.path(), &*entry.cached);
+        if (entry.step)
+            steps.append(*entry.step);
     }
+    QList<CachedTrack> noted;
+    QStringList forgotten;
     for (const Track& track : tracks) {
-        const auto stamp = stamps.constFind(track.path());
-        if (stamp != stamps.cend())
-            m_stamps.insert(track.path(), *stamp);
+        if (const CachedTrack* entry = cached.value(track.path()))
+            noted.append(*entry);
         else
-            m_stamps.remove(track.path());
+            forgotten.append(track.path());
     }
+    // The steps after the entries: a step moves the entries made before it.
+    m_cache->note(noted);
+    m_cache->forget(forgotten);
+    m_cache->step(steps);
 }
 
 void Importer::append(const QList<Track>& tracks, JobReport& report)

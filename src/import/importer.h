@@ -57,16 +57,14 @@ private:
     QCoro::Task<> restoreWithCache(ImportJob job);
     void append(const QList<Track>& tracks, JobReport& report);
     void remember(const QList<Track>& tracks, JobReport& report);
-    // Notes the stamps of the chunk's reads for the tracks that entered the
-    // library, and forgets those of tracks read otherwise.
-    void noteStamps(const QList<QUrl>& files, const QList<ChunkEntry>& entries, const QList<Track>& tracks);
+    // Hands the track cache the chunk's entries of the tracks that entered
+    // the library (and no entries for those without one) and the changes
+    // its copies made to their folders.
+    void noteCached(const QList<ChunkEntry>& entries, const QList<Track>& tracks);
     void report(bool discoveredAny, const JobReport& report);
 
     Player& m_player;
     DiscChunkReader* m_discReader;
-    // With a cache: the stamp of the read of each library track that was
-    // read as a restore reads (no copy), by path.
-    QHash<QString, TrackStamp> m_stamps;
     std::unique_ptr<TrackCacheWriter> m_cache;
     // Cleared by the destructor; the run checks it after every wait.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

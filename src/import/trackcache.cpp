@@ -159,13 +159,7 @@ struct Located {
 Located locate(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return {path.left(slash), path.mid(slash + 1)};
-}
-
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    return { path.left(slash), path.mid(slash + 1) };
 }
 
 // Five texts, the album artist, the artwork, the duration, disc, number and
@@ -259,6 +253,12 @@ std::optional<QList<CachedTrack>> decodeEntries(QByteArrayView entries, quint32 
 }
 
 } // namespace
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
 
 std::optional<TrackStamp> trackStamp(const QString& path)
 {

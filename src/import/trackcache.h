@@ -34,6 +34,19 @@ struct CachedTrack {
     TrackStamp stamp;
 };
 
+// A change the application made to a folder itself: a copy, with its
+// sidecars, written into it. The copy changes no other file's read, so a
+// track whose read was stamped with the folder as it was before (`from`)
+// reads the same with the folder as it is after (`to`).
+struct FolderStep {
+    QString folder;
+    FileIdentity from;
+    FileIdentity to;
+};
+
+// The folder of a path ("/" for a file at the root).
+[[nodiscard]] QString folderOf(const QString& path);
+
 // What a restoring read depends on besides the files: the home folder and
 // the managed root decide album names inferred from folders.
 struct TrackCacheScope {

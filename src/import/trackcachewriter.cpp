@@ -12,7 +12,7 @@ namespace lyrio {
 
 namespace {
 // While an import runs: at least this long between the starts of two writes,
-constexpr qint64 importSpacingMs = 1000;
+constexpr qint64 importSpacingMs = 3000;
 // and at least this many times as long as the last write took.
 constexpr qint64 durationFactor = 5;
 
@@ -28,7 +28,57 @@ void removeUnfinishedWrites(const QString& file)
         folder.remove(name);
 }
 
+bool sameEntries(const QList<CachedTrack>& a, const QList<CachedTrack>& b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+        [](const CachedTrack& x, const CachedTrack& y) { return x.track.isCopyOf(y.track) && x.stamp == y.stamp; });
+}
+
 } // namespace
+
+struct TrackCacheWriter::Entries {
+    QHash<QString, CachedTrack> byPath;
+    // The paths noted in each folder; some may have been forgotten since.
+    QHash<QString, QStringList> byFolder;
+    // What the file holds: what was written last, else what was loaded.
+    std::optional<QList<CachedTrack>> written;
+
+    void apply(const Change& change)
+    {
+        if (const auto* noted = std::get_if<QList<CachedTrack>>(&change)) {
+            for (const CachedTrack& entry : *noted) {
+                const QString& path = entry.track.path();
+                auto known = byPath.find(path);
+                if (known == byPath.end())
+                    byFolder[folderOf(path)].append(path);
+                byPath.insert(path, entry);
+            }
+        } else if (const auto* forgotten = std::get_if<QStringList>(&change)) {
+            for (const QString& path : *forgotten)
+                byPath.remove(path);
+        } else {
+            for (const FolderStep& step : std::get<QList<FolderStep>>(change)) {
+                for (const QString& path : byFolder.value(step.folder)) {
+                    const auto entry = byPath.find(path);
+                    if (entry != byPath.end() && entry->stamp.folder == step.from)
+                        entry->stamp.folder = step.to;
+                }
+            }
+        }
+    }
+
+    [[nodiscard]] QList<CachedTrack> of(const QList<Track>& library) const
+    {
+        QList<CachedTrack> tracks;
+        tracks.reserve(library.size());
+        for (const Track& track : library) {
+            const auto entry = byPath.constFind(track.path());
+            if (entry != byPath.cend())
+                tracks.append(*entry);
+        }
+        return tracks;
+    }
+};
 
 TrackCacheLoad::TrackCacheLoad(QString cacheFile, TrackCacheScope cacheScope)
     : file(std::move(cacheFile))
@@ -40,12 +90,13 @@ TrackCacheLoad::TrackCacheLoad(QString cacheFile, TrackCacheScope cacheScope)
     });
 }
 
-TrackCacheWriter::TrackCacheWriter(TrackCacheLoad load, Snapshot snapshot, Busy busy)
+TrackCacheWriter::TrackCacheWriter(TrackCacheLoad load, Library library, Busy busy)
     : m_file(std::move(load.file))
     , m_scope(std::move(load.scope))
-    , m_snapshot(std::move(snapshot))
+    , m_library(std::move(library))
     , m_busy(std::move(busy))
     , m_contents(std::move(load.contents))
+    , m_entries(std::make_shared<Entries>())
 {
     m_thread.setMaxThreadCount(1);
     m_timer.setSingleShot(true);
@@ -56,9 +107,33 @@ TrackCacheWriter::TrackCacheWriter(TrackCacheLoad load, Snapshot snapshot, Busy 
 TrackCacheWriter::~TrackCacheWriter()
 {
     m_timer.stop();
-    if (m_due && m_snapshot)
-        static_cast<void>(write(m_snapshot()));
+    if (m_due)
+        static_cast<void>(write());
     m_thread.waitForDone();
+}
+
+void TrackCacheWriter::note(const QList<CachedTrack>& entries)
+{
+    if (entries.isEmpty())
+        return;
+    m_changes.emplace_back(entries);
+    changed();
+}
+
+void TrackCacheWriter::forget(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    m_changes.emplace_back(paths);
+    changed();
+}
+
+void TrackCacheWriter::step(const QList<FolderStep>& steps)
+{
+    if (steps.isEmpty())
+        return;
+    m_changes.emplace_back(steps);
+    changed();
 }
 
 void TrackCacheWriter::changed()
@@ -94,7 +169,7 @@ void TrackCacheWriter::start()
     m_due = false;
     m_writing = true;
     m_sinceStart.start();
-    write(m_snapshot()).then(this, [this] {
+    write().then(this, [this] {
         m_writing = false;
         m_lastDuration = m_sinceStart.elapsed();
         if (m_due)
@@ -102,21 +177,24 @@ void TrackCacheWriter::start()
     });
 }
 
-QFuture<void> TrackCacheWriter::write(State state)
+QFuture<void> TrackCacheWriter::write()
 {
-    return QtConcurrent::run(&m_thread, [file = m_file, scope = m_scope, loaded = m_contents, state = std::move(state)]() mutable {
+    return QtConcurrent::run(&m_thread,
+        [file = m_file, scope = m_scope, loaded = m_contents, entries = m_entries,
+            changes = std::exchange(m_changes, {}), library = m_library()]() mutable {
         // Never beside the load: it clears away unfinished writes first.
         loaded.waitForFinished();
-        QList<CachedTrack> tracks;
-        tracks.reserve(state.library.size());
-        for (const Track& track : state.library) {
-            const auto stamp = state.stamps.constFind(track.path());
-            if (stamp != state.stamps.cend())
-                tracks.append(CachedTrack{track, *stamp});
-        }
-        // A cache that cannot be written is rebuilt at a later change; the
-        // library does not depend on it.
-        static_cast<void>(writeAtomically(file, encodeTrackCache(tracks, scope), WriteDurability::cached));
+            if (!entries->written)
+                entries->written = *loaded.result();
+            for (const Change& change : changes)
+                entries->apply(change);
+            QList<CachedTrack> tracks = entries->of(library);
+            if (sameEntries(tracks, *entries->written))
+                return;
+            // A cache that cannot be written is rebuilt at a later change;
+            // the library does not depend on it.
+            if (writeAtomically(file, encodeTrackCache(tracks, scope), WriteDurability::cached).isEmpty())
+                entries->written = std::move(tracks);
     });
 }
 

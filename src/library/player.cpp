@@ -26,13 +26,6 @@ std::optional<double> storedVolume(const SettingsStore& store)
         return std::nullopt;
     return volume;
 }
-
-// Whether two tracks are copies of one value, not merely equal ones: copies
-// share their fields, so a field of both is at one address.
-bool sameValue(const Track& a, const Track& b)
-{
-    return &a.path() == &b.path();
-}
 } // namespace
 
 Player::Player(QUrl importRoot, SettingsStore& libraryDefaults, QObject* parent)
@@ -333,7 +326,7 @@ void Player::followLibrary(const QList<Track>& before)
     std::vector<int> newPosition(before.size(), -1);
     qsizetype kept = 0;
     for (qsizetype i = 0; i < before.size(); ++i) {
-        if (kept < m_library.size() && sameValue(m_library.at(kept), before.at(i)))
+        if (kept < m_library.size() && m_library.at(kept).isCopyOf(before.at(i)))
             newPosition[i] = int(kept++);
     }
     // Nothing kept, or more appended than kept (the cached library arriving

@@ -50,6 +50,10 @@ public:
 
     [[nodiscard]] Track relocated(const QUrl& url) const;
 
+    // Whether both are copies of one value, not merely equal ones: copies
+    // share their fields.
+    [[nodiscard]] bool isCopyOf(const Track& other) const { return d == other.d; }
+
     // Reading and finding files belong to the media layer, which defines
     // these two (link lyrio_media to call them).
     // The track of a playable audio file, or none; never throws.

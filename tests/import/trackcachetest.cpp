@@ -5,7 +5,9 @@
 #include "import/trackcache.h"
 #include "library/player.h"
 #include "media/trackartwork.h"
+#include "model/cdtrackmetadata.h"
 #include "model/textorder.h"
+#include "platform/fileidentity.h"
 #include "platform/memorysettingsstore.h"
 
 #include <QSignalSpy>
@@ -137,11 +139,14 @@ TEST_F(TrackCacheTest, AnUnchangedLibraryAppearsAtOnceInOneAppend)
     ASSERT_TRUE(QFileInfo::exists(cacheFile()));
 
     QStringList first;
+    const auto written = fileIdentity(cacheFile());
     const Outcome cached = start(true, &first);
     EXPECT_EQ(cached, full);
     // Everything came in the first change, and nothing changed after it.
     EXPECT_EQ(first, full.library);
     EXPECT_EQ(m_changes, 1);
+    // The file already held what the start would write.
+    EXPECT_EQ(fileIdentity(cacheFile()), written);
 }
 
 TEST_F(TrackCacheTest, QuittingBeforeTheCheckEndsKeepsTheCacheWhole)
@@ -280,26 +285,54 @@ TEST_F(TrackCacheTest, RestoresKeepTheirOrderAndTheRetryItsBehaviour)
     EXPECT_EQ(player.library().last().path(), paths.at(4));
 }
 
-TEST_F(TrackCacheTest, AnImportedCopyEntersTheCacheThroughARestore)
+TEST_F(TrackCacheTest, ImportedCopiesServeTheNextStartAsReadingThemWould)
 {
     saveLibrary();
+    // Copies whose own read gives their source's track, and copies whose
+    // name or folder makes their read differ from it.
+    place(QStringLiteral("tagged.mp3"), QStringLiteral("in/Tagged/t.mp3"));
+    // The same bytes again: the first copy is the track.
+    place(QStringLiteral("tagged.mp3"), QStringLiteral("in/Again/t.mp3"));
+    // Untagged, one name twice in one album: the second copy's name, and
+    // so its title, gets " (2)".
+    place(QStringLiteral("plain.mp3"), QStringLiteral("in/d1/Same/p.mp3"));
+    place(QStringLiteral("cbr.mp3"), QStringLiteral("in/d2/Same/p.mp3"));
+    // An album named after a folder that is no path component as it is.
+    place(QStringLiteral("plain.mp3"), QStringLiteral("in/Live: 1975 /l.mp3"));
+    // Names from a names sidecar, which the copy does not get.
+    place(QStringLiteral("plain.wav"), QStringLiteral("in/Disc/n.wav"));
+    write(QStringLiteral("in/Disc/.n.wav.lyrio-tags"),
+        CDTrackMetadata { 1, QStringLiteral("Named"), QStringLiteral("Someone"), QStringLiteral("Disc") }.toJson());
+    // Artwork from a cover beside the source.
+    place(QStringLiteral("plain.aif"), QStringLiteral("in/Covered/c.aif"));
+    place(QStringLiteral("cover.png"), QStringLiteral("in/Covered/cover.png"));
+    // No artwork, but a cover waits beside where the copy goes.
+    place(QStringLiteral("plain.m4a"), QStringLiteral("in/Waiting/w.m4a"));
+    place(QStringLiteral("cover.jpg"), QStringLiteral("Lyrio/Waiting/Unknown Artist/cover.jpg"));
+    // Forty copies into one folder, over two chunks: each copy changes the
+    // folder the copies before it were stamped with.
+    const QByteArray wave = contents(fixture(QStringLiteral("plain.wav")));
+    for (int i = 0; i < 40; ++i) {
+        QByteArray variant = wave;
+        variant[variant.size() - 1 - i] = char(variant[variant.size() - 1 - i] ^ 1);
+        write(QStringLiteral("in/Big/%1.wav").arg(i, 2, 10, QLatin1Char('0')), variant);
+    }
     {
         Player player(url(QStringLiteral("Lyrio")), defaults);
         Importer importer(player);
         importer.useTrackCache(cacheFile());
         player.restore();
-        player.add({QUrl::fromLocalFile(place(QStringLiteral("plain.mp3"), QStringLiteral("new/n.mp3")))}, false, false);
+        player.add({ url(QStringLiteral("in")) }, false, false);
         ASSERT_TRUE(waitFor([&] { return !player.importing() && importer.trackCacheIdle(); }, 30000));
-        ASSERT_EQ(player.library().size(), 9);
+        ASSERT_EQ(player.library().size(), 8 + 47);
     }
+    // Every track is in the cache, as a read of its file gives it: the next
+    // start shows them all in one append and reads nothing.
     const TrackCacheScope scope{home(), path(QStringLiteral("Lyrio"))};
-    // A copy's own read may differ from its source's (names inferred from
-    // folders): it is not cached until a restore read it.
-    EXPECT_EQ(readTrackCache(cacheFile(), scope).size(), 8);
-    const Outcome full = start(false);
-    start(true);
-    EXPECT_EQ(readTrackCache(cacheFile(), scope).size(), 9);
-    EXPECT_EQ(start(true), full);
+    EXPECT_EQ(readTrackCache(cacheFile(), scope).size(), 8 + 47);
+    const Outcome cached = start(true);
+    EXPECT_EQ(m_changes, 1);
+    EXPECT_EQ(cached, start(false));
 }
 
 TEST_F(TrackCacheTest, TracksAreKeptInTheOrderARestoreListsThem)
@@ -325,7 +358,7 @@ TEST_F(TrackCacheTest, TracksAreKeptInTheOrderARestoreListsThem)
 
 TEST_F(TrackCacheTest, AlbumFactsAreKeptAndAFormerFormatIsNeverRead)
 {
-    const TrackCacheScope scope{home(), path(QStringLiteral("Lyrio"))};
+    const TrackCacheScope scope { home(), path(QStringLiteral("Lyrio")) };
     QList<CachedTrack> tracks;
     for (const QString& name : {QStringLiteral("facts-v23.mp3"), QStringLiteral("plain.wav")}) {
         const QString file = place(name, QStringLiteral("t/") + name);

@@ -236,6 +236,82 @@ TEST_F(ListingUpdates, ListingIsCurrentWhenNamesChangedIsEmitted)
 
 // Dropped texts stay in the corpus until they outweigh the live ones; the
 // rewrite that follows keeps every live text where its position finds it.
+// A listing built at once on every core (as a start from the track cache
+// builds it) and one that grew chunk by chunk on the main thread (as an
+// import grows it) must collate alike in the user's locale: no frame may
+// show another order than the settled one.
+TEST(ListingCollation, AtOnceOnEveryCoreAndChunkByChunkListAlike)
+{
+    MemorySettingsStore standard;
+    SettingsStore::setStandard(&standard);
+    const QStringList names{
+        QStringLiteral("Crème 2"), QStringLiteral("crème 10"), QStringLiteral("Ångström 3"), QStringLiteral("Édith"),
+        QStringLiteral("東京 1"), QStringLiteral("zoë"), QStringLiteral("Øre"), QStringLiteral("Zeta 9"),
+        QStringLiteral("Straße"), QStringLiteral("Strasse"), QStringLiteral("Track 2"), QStringLiteral("Track 10"),
+        QStringLiteral("Привет"), QStringLiteral("Ábaco 1"),
+    };
+    QList<Track> library;
+    for (int i = 0; i < 700; ++i) {
+        const QString number = QString::number(i % 23);
+        library.append(makeTrack(QStringLiteral("/m/%1.mp3").arg(i), names.at(i % names.size()) + u' ' + number,
+            names.at(i / 3 % names.size()), names.at(i / 7 % names.size()) + u' ' + QString::number(i / 98)));
+    }
+    const auto describe = [](Player& player) {
+        QStringList lines;
+        for (const Track& track : player.tracks())
+            lines.append(track.path());
+        for (const Album& album : player.albums()) {
+            QStringList paths;
+            for (const Track& track : album.tracks)
+                paths.append(track.path());
+            lines.append(album.id.artist() + u'|' + album.id.name() + u'|' + paths.join(u','));
+        }
+        return lines;
+    };
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Swedish, QLocale::Sweden)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        for (const TrackSort sort : {TrackSort::title, TrackSort::artist, TrackSort::album}) {
+            MemorySettingsStore atOnceDefaults;
+            MemorySettingsStore byChunkDefaults;
+            Player atOnce(QUrl::fromLocalFile(QStringLiteral("/managed")), atOnceDefaults);
+            Player byChunk(QUrl::fromLocalFile(QStringLiteral("/managed")), byChunkDefaults);
+            for (Player* player : {&atOnce, &byChunk}) {
+                player->setCollationLocale(locale);
+                player->setSort(sort);
+            }
+            atOnce.setLibrary(library);
+            for (qsizetype start = 0; start < library.size(); start += 32) {
+                byChunk.setLibrary(byChunk.library() + library.mid(start, 32));
+                static_cast<void>(describe(byChunk));
+            }
+            const QStringList expected = describe(atOnce);
+            const QStringList actual = describe(byChunk);
+            ASSERT_EQ(actual.size(), expected.size());
+            for (qsizetype i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(actual.at(i).toStdString(), expected.at(i).toStdString()) << "line " << i;
+        }
+        // The locale's order, not the plain one: numbers by value, accents
+        // as the locale places them.
+        MemorySettingsStore defaults;
+        Player player(QUrl::fromLocalFile(QStringLiteral("/managed")), defaults);
+        player.setCollationLocale(locale);
+        player.setLibrary(library);
+        QStringList titles;
+        for (const Track& track : player.tracks())
+            titles.append(track.title());
+        const auto before = [&titles](const QString& a, const QString& b) {
+            return titles.indexOf(a) >= 0 && titles.indexOf(a) < titles.indexOf(b);
+        };
+        EXPECT_TRUE(before(QStringLiteral("Track 2 3"), QStringLiteral("Track 10 3")));
+        EXPECT_TRUE(before(QStringLiteral("Crème 2 2"), QStringLiteral("Zeta 9 2")));
+        if (locale.language() == QLocale::German)
+            EXPECT_TRUE(before(QStringLiteral("Ångström 3 0"), QStringLiteral("Crème 2 0")));
+        else
+            EXPECT_TRUE(before(QStringLiteral("zoë 3"), QStringLiteral("Ångström 3 2")));
+    }
+    SettingsStore::setStandard(nullptr);
+}
+
 TEST(SearchCorpus, DroppedTextIsReclaimedWithoutLosingLiveText)
 {
     SearchCorpus corpus;
