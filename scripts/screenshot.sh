@@ -4,7 +4,8 @@
 # the library (light and dark, default, narrow and wide), the search (also
 # narrow), renames in a card and a row, the keyboard's focus ring, an empty
 # library, the playback bar while playing, the full-screen visualiser, the
-# CD chooser and the CD import sheet.
+# CD chooser, the CD import sheet with a mounted disc's tracks, and with a
+# disc image named by its disc ID, while it is read and with its verdicts.
 #   scripts/screenshot.sh OUT_DIR [ALBUMS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,10 +28,30 @@ if [ ! -f "$disc/.complete" ]; then
   touch "$disc/.complete"
 fi
 
+# A disc image with CD-Text, read as a drive is: three minutes in four tracks.
+image=$(realpath -m build/demo-disc-image)
+if [ ! -f "$image/.complete" ]; then
+  rm -rf "$image" && tests/fixtures/make-disc-images.py "$image" --minutes 3
+  # Named in CD-Text; libcdio opens the .bin named after the cue sheet.
+  python3 - "$image" <<'PY'
+import sys
+folder = sys.argv[1]
+titles = iter(["Opening Tone", "Second Sine", "Noise and Hum", "Coda"])
+lines = ['PERFORMER "The Fixture Ensemble"', 'TITLE "Generated Disc"', 'FILE "disc.bin" BINARY']
+for line in open(folder + "/bench.cue").read().splitlines()[1:]:
+    lines.append(line)
+    if "TRACK" in line:
+        lines.append('    TITLE "%s"' % next(titles))
+open(folder + "/disc.cue", "w").write("\n".join(lines) + "\n")
+PY
+  mv "$image/bench.bin" "$image/disc.bin" && rm "$image/bench.cue"
+  touch "$image/.complete"
+fi
+
 work=$(mktemp -d)
 display=:$((90 + RANDOM % 100))
 cleanup() {
-  kill "${app_pid:-}" "${keepalive_pid:-}" "${wm_pid:-}" "${x_pid:-}" 2>/dev/null || true
+  kill "${app_pid:-}" "${keepalive_pid:-}" "${services_pid:-}" "${wm_pid:-}" "${x_pid:-}" 2>/dev/null || true
   [ -n "${pulse_started:-}" ] && XDG_RUNTIME_DIR=$work/pulse pulseaudio --kill 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -116,6 +137,40 @@ click_from_right() {
   xdotool mousemove --window "$window" $(($(window_width) - $1)) "$2" click 1
 }
 
+# File > Import Audio CD…; a busy machine can swallow the first try.
+open_sheet() {
+  sheet=""
+  for _ in 1 2 3; do
+    xdotool key --window "$window" alt+f
+    sleep 0.5
+    xdotool key Down Return
+    sheet=$(find_window "Import Audio CD" 2>/dev/null) && break
+    xdotool key Escape
+  done
+  [ -n "$sheet" ] || { echo "the CD sheet did not appear" >&2; exit 1; }
+  sleep 1
+}
+
+# Clicks "Choose…" at the sheet header's right end and types a path into
+# the file dialog (a folder is chosen as it is); a second argument names a
+# picture of the dialog as it opened.
+choose() {
+  xdotool mousemove --window "$sheet" 500 48 click 1
+  chooser=$(find_window "Choose a Mounted Audio CD")
+  sleep 0.5
+  if [ -n "${2:-}" ]; then
+    import -window "$chooser" "$out/$2-$name.png"
+    echo "$out/$2-$name.png"
+  fi
+  xdotool type --window "$chooser" --delay 20 "$1"
+  sleep 0.5
+  # A key sent to one window reaches whichever window has the focus when Qt
+  # reads it, so the Return goes through the real keyboard path.
+  xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+  xdotool key Return
+  sleep 1.5
+}
+
 for appearance in "Always On:light" "Always Off:dark"; do
   setting=${appearance%%:*}
   name=${appearance##*:}
@@ -171,6 +226,53 @@ for appearance in "Always On:light" "Always Off:dark"; do
   stop
 done
 
+# The catalogue, the cover service and the AccurateRip database on a local
+# server: the disc ID names the image's disc, a cover comes with it, and the
+# database knows three of its four tracks (the fourth's sum is off by one).
+build/tools/lyrio-dev/lyrio-dev cd-read "$image/disc.cue" --accuraterip http://127.0.0.1:9 >"$work/disc.json"
+ffmpeg -loglevel error -y -f lavfi -i "gradients=s=500x500:c0=0x0d6680:c1=0x63d4d9:x0=0:y0=0:x1=500:y1=500" \
+  -frames:v 1 "$work/cover.png"
+cat >"$work/services.py" <<'PY'
+import http.server, json, struct, sys
+
+work, port_file = sys.argv[1], sys.argv[2]
+disc = json.load(open(work + "/disc.json"))
+tracks, id1, id2, cddb = disc["ids"]["accurateRip"].split("-")
+dbar = struct.pack("<BIII", int(tracks), int(id1, 16), int(id2, 16), int(cddb, 16))
+for n, track in enumerate(disc["tracks"]):
+    v1 = int(track["accurateRip"]["v1"], 16) + (n == 3)
+    dbar += struct.pack("<BII", 12 + 7 * n, v1, 0)
+titles = ["Opening Tone", "Second Sine", "Noise and Hum", "Coda"]
+release = {"id": "00000000-0000-4000-8000-00000000d15c", "title": "Generated Disc",
+           "media": [{"tracks": [{"title": t} for t in titles]}]}
+answers = {"/ws/2/discid/": ("application/json", json.dumps({"releases": [release]}).encode()),
+           "/release/": ("image/png", open(work + "/cover.png", "rb").read()),
+           "/accuraterip/": ("application/octet-stream", dbar)}
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        for prefix, (kind, body) in answers.items():
+            if self.path.startswith(prefix):
+                self.send_response(200)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                return
+        self.send_error(404)
+
+    def log_message(self, *args):
+        pass
+
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+open(port_file, "w").write(str(server.server_port))
+server.serve_forever()
+PY
+python3 "$work/services.py" "$work" "$work/port" &
+services_pid=$!
+for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+services=http://127.0.0.1:$(cat "$work/port")
+
 # A private sound server with a null sink, so a track really plays.
 mkdir -p "$work/pulse" && chmod 700 "$work/pulse"
 XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --disable-shm=yes \
@@ -212,45 +314,11 @@ for appearance in "Always On:light" "Always Off:dark"; do
   xdotool key Escape
   sleep 0.5
 
-  # File > Import Audio CD…; a busy machine can swallow the first try.
-  sheet=""
-  for _ in 1 2 3; do
-    xdotool key --window "$window" alt+f
-    sleep 0.5
-    xdotool key Down Return
-    for _ in $(seq 50); do
-      sheet=$(xdotool search --onlyvisible --name '^Import Audio CD$' 2>/dev/null | head -n 1) && [ -n "$sheet" ] && break
-      sleep 0.1
-    done
-    [ -n "$sheet" ] && break
-    xdotool key Escape
-  done
-  [ -n "$sheet" ] || { echo "the CD sheet did not appear" >&2; exit 1; }
-  sleep 1
+  open_sheet
   import -window "$sheet" "$out/cdsheet-empty-$name.png"
   echo "$out/cdsheet-empty-$name.png"
-  # "Choose Disc or Tracks…" at the header's right end, then the disc's
-  # tracks typed into the file dialog: its folder first, then the names.
-  xdotool mousemove --window "$sheet" 450 48 click 1
-  chooser=""
-  for _ in $(seq 50); do
-    chooser=$(xdotool search --onlyvisible --name '^Choose a Mounted Audio CD$' 2>/dev/null | head -n 1) && [ -n "$chooser" ] && break
-    sleep 0.1
-  done
-  [ -n "$chooser" ] || { echo "the disc chooser did not appear" >&2; exit 1; }
-  sleep 0.5
-  import -window "$chooser" "$out/cdchooser-$name.png"
-  echo "$out/cdchooser-$name.png"
-  xdotool type --window "$chooser" --delay 20 "$disc/"
-  xdotool key --window "$chooser" Return
-  sleep 1.5
-  xdotool type --window "$chooser" --delay 10 "$(for t in 1 2 3 4 5 6 7; do printf '"%s Audio Track.aiff" ' "$t"; done)"
-  sleep 1
-  # A key sent to one window reaches whichever window has the focus when Qt
-  # reads it, so the last Return goes through the real keyboard path.
-  xdotool windowactivate --sync "$chooser" 2>/dev/null || true
-  xdotool key Return
-  sleep 1.5
+  # The mounted disc's folder, all its tracks.
+  choose "$disc/" cdchooser
   # The sheet is looked up again, should the Return have reached it.
   sheet=$(xdotool search --onlyvisible --name '^Import Audio CD$' 2>/dev/null | head -n 1) || true
   if [ -n "$sheet" ]; then
@@ -259,5 +327,32 @@ for appearance in "Always On:light" "Always Off:dark"; do
   else
     echo "the CD sheet closed before its shot with tracks" >&2
   fi
+  stop
+
+  # The disc image, named by its disc ID, read and checked.
+  for key in musicBrainzBaseAddress coverArtArchiveBaseAddress accurateRipBaseAddress; do
+    set_setting "$home" "$key" "$services"
+  done
+  set_setting "$home" cdEncoding "MP3 (192 kbps)"
+  start "$home"
+  sleep 3
+  open_sheet
+  choose "$image/disc.cue"
+  sleep 2
+  import -window "$sheet" "$out/cdsheet-image-$name.png"
+  echo "$out/cdsheet-image-$name.png"
+  xdotool windowactivate --sync "$sheet" 2>/dev/null || true
+  xdotool key Return
+  sleep 2
+  import -window "$sheet" "$out/cdsheet-reading-$name.png"
+  echo "$out/cdsheet-reading-$name.png"
+  # The rip log is written once the verdicts are in.
+  for _ in $(seq 120); do
+    [ -f "$home/Music/Lyrio/Generated Disc/The Fixture Ensemble/Rip log.txt" ] && break
+    sleep 1
+  done
+  sleep 1
+  import -window "$sheet" "$out/cdsheet-verified-$name.png"
+  echo "$out/cdsheet-verified-$name.png"
   stop
 done

@@ -185,6 +185,7 @@ void DiscRipImport::start(DiscRipRequest request)
     m_cancel = CancellationToken();
     m_result.reset();
     m_ripLog.clear();
+    m_summary.clear();
     m_progress.clear();
     for (const CDTrackMetadata& track : std::as_const(m_request.tracks))
         m_progress.append({ track.number, DiscTrackStep::waiting, {}, false, std::nullopt });
@@ -310,6 +311,13 @@ QCoro::Task<> DiscRipImport::checkAndConclude(std::shared_ptr<Outcome> outcome)
     conclude(*outcome);
 }
 
+void DiscRipImport::report(const QString& summary)
+{
+    m_summary = summary;
+    if (m_alerting)
+        m_player.setAlert(summary);
+}
+
 void DiscRipImport::end(const Outcome& outcome)
 {
     for (DiscTrackProgress& track : m_progress)
@@ -318,7 +326,7 @@ void DiscRipImport::end(const Outcome& outcome)
     for (qsizetype i = 0; i < m_progress.size(); ++i)
         Q_EMIT progressChanged(int(i));
     if (!outcome.failure.isEmpty())
-        m_player.setAlert(QStringLiteral("Couldn’t read the disc. ") + outcome.failure);
+        report(QStringLiteral("Couldn’t read the disc. ") + outcome.failure);
     m_player.setDiscProgress(std::nullopt);
     m_running = false;
     Q_EMIT finished();
@@ -359,7 +367,7 @@ void DiscRipImport::conclude(const Outcome& outcome)
     QString message = QStringLiteral("Imported %1 of %2 CD tracks.").arg(added.size()).arg(m_progress.size());
     if (!failures.isEmpty())
         message += QLatin1Char('\n') + failures.join(QLatin1Char('\n'));
-    m_player.setAlert(message);
+    report(message);
     m_player.setDiscProgress(std::nullopt);
     m_running = false;
     Q_EMIT finished();

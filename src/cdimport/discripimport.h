@@ -91,6 +91,13 @@ public:
     [[nodiscard]] const std::optional<DiscRip>& result() const { return m_result; }
     // The rip log saved, once finished; empty when none was.
     [[nodiscard]] const QString& ripLogPath() const { return m_ripLog; }
+    // How the import ended, once finished: "Imported 3 of 3 CD tracks."
+    // with each failure on a line of its own, or why the disc could not be
+    // read; empty when it was cancelled.
+    [[nodiscard]] const QString& summary() const { return m_summary; }
+    // Whether the summary goes to the Player's alert too, as an import's
+    // message does (the default); the CD sheet shows it itself.
+    void setAlerting(bool alerting) { m_alerting = alerting; }
 
 Q_SIGNALS:
     void progressChanged(int index);
@@ -103,6 +110,7 @@ private:
     void finish(std::shared_ptr<Outcome> outcome);
     QCoro::Task<> checkAndConclude(std::shared_ptr<Outcome> outcome);
     void end(const Outcome& outcome);
+    void report(const QString& summary);
     void conclude(const Outcome& outcome);
 
     Player& m_player;
@@ -110,6 +118,8 @@ private:
     QList<DiscTrackProgress> m_progress;
     std::optional<DiscRip> m_result;
     QString m_ripLog;
+    QString m_summary;
+    bool m_alerting = true;
     bool m_running = false;
     CancellationToken m_cancel;
     QThread* m_reader = nullptr;

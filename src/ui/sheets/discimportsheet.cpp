@@ -1,6 +1,7 @@
 #include "ui/sheets/discimportsheet.h"
 
 #include "cdimport/discimport.h"
+#include "cdimport/discsource.h"
 #include "ui/controls/icons.h"
 #include "ui/controls/palette.h"
 #include "ui/controls/spinner.h"
@@ -97,6 +98,8 @@ DiscImportSheet::DiscImportSheet(Player& player, ArtworkLibrary& artwork, OpenPa
     connect(logic, &DiscImport::drivesChanged, this, &DiscImportSheet::rebuildDrives);
     connect(&logic->rip(), &DiscRipImport::progressChanged, this, &DiscImportSheet::refreshProgress);
     connect(&logic->rip(), &DiscRipImport::finished, this, &DiscImportSheet::ripEnded);
+    // The outcome shows here, not a second time over the window.
+    logic->rip().setAlerting(false);
     applyColours();
     rebuildRows();
     refreshReleases();
@@ -377,10 +380,15 @@ QString DiscImportSheet::ripStatus() const
         return QStringLiteral("Importing ") + tracksText(tracks.size()) + QStringLiteral("…");
     if (!m_ripped)
         return QStringLiteral("Checking the copies with AccurateRip…");
-    const auto done = std::count_if(
-        tracks.begin(), tracks.end(), [](const DiscTrackProgress& track) { return track.step == DiscTrackStep::done; });
-    return QStringLiteral("Imported ") + countText(done) + QStringLiteral(" of ") + tracksText(tracks.size())
-        + QLatin1Char('.');
+    return m_import->rip().summary();
+}
+
+QString DiscImportSheet::sourceText() const
+{
+    const std::optional<DiscImport::OpenedDisc>& disc = m_import->disc();
+    const QString name = disc ? QFileInfo(disc->source).fileName() : QString();
+    const QString where = disc && DiscSource::isImagePath(disc->source) ? name : QStringLiteral("the disc in ") + name;
+    return (m_ripped ? QStringLiteral("Read from ") : QStringLiteral("Reading ")) + where;
 }
 
 void DiscImportSheet::refreshProgress()
@@ -425,8 +433,11 @@ void DiscImportSheet::refresh()
     const qsizetype selected = logic.selectionCount();
     // Once a disc is being read, its names and choices are settled.
     const bool settled = ripping() || m_ripped;
-    m_subtitle->setText(count > 0 ? countText(count) % QStringLiteral(" tracks ready to review")
-                                  : QStringLiteral("Choose a disc, its tracks or an image."));
+    if (settled)
+        m_subtitle->setText(sourceText());
+    else
+        m_subtitle->setText(count > 0 ? countText(count) % QStringLiteral(" tracks ready to review")
+                                      : QStringLiteral("Choose a disc, its tracks or an image."));
     m_source->setText(count > 0 ? QStringLiteral("Change Source…") : QStringLiteral("Choose…"));
     m_source->setEnabled(!logic.lookingUp() && !settled);
     for (QPushButton* drive : std::as_const(m_driveButtons))

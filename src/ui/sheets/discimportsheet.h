@@ -85,6 +85,7 @@ private:
     void importOrClose();
     [[nodiscard]] bool ripping() const;
     [[nodiscard]] QString ripStatus() const;
+    [[nodiscard]] QString sourceText() const;
     void applyColours();
 
     std::unique_ptr<DiscImport> m_import;

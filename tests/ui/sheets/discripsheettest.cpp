@@ -158,6 +158,7 @@ TEST_F(DiscRipSheetTest, EachTrackTellsWhereItStandsThenItsVerdict)
     QTest::keyClick(sheet->trackRows()[0]->nameField(), Qt::Key_Return);
     EXPECT_TRUE(sheet->isVisible()) << "the sheet stays while the disc is read";
     EXPECT_EQ(sheet->importButton()->text(), QStringLiteral("Importing…"));
+    EXPECT_EQ(sheet->subtitle()->text(), QStringLiteral("Reading disc.cue"));
     EXPECT_FALSE(sheet->importButton()->isEnabled());
     EXPECT_FALSE(sheet->albumField()->isEnabled());
     EXPECT_TRUE(sheet->trackRows()[0]->nameField()->isReadOnly());
@@ -171,8 +172,10 @@ TEST_F(DiscRipSheetTest, EachTrackTellsWhereItStandsThenItsVerdict)
     EXPECT_EQ(progressTexts(), verdicts);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(accessibleName(sheet->trackRows()[i]->progressLine()), verdicts[i]);
-    EXPECT_EQ(sheet->statusLine()->text(), QStringLiteral("Imported 3 of 3 tracks."));
+    EXPECT_EQ(sheet->statusLine()->text(), QStringLiteral("Imported 3 of 3 CD tracks."));
+    EXPECT_EQ(sheet->subtitle()->text(), QStringLiteral("Read from disc.cue"));
     EXPECT_EQ(player.library().size(), 3);
+    EXPECT_FALSE(player.alert()) << "no second message over the window";
 
     // Every control a screen reader meets has a name.
     for (QWidget* widget : sheet->findChildren<QWidget*>()) {
