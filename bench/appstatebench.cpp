@@ -25,7 +25,7 @@ namespace {
 constexpr int trackSeconds = 60;
 // Playback settles (buffers fill, the first frames paint) before measuring,
 // and the window manager minimises the window.
-constexpr int settleMs = 3000;
+constexpr int settleMs = 5000;
 
 // CPU time of the whole process, in seconds, from the scheduler's own
 // accounting: exact, where the user and system times in /proc are sampled
@@ -55,7 +55,7 @@ public:
         std::printf("%s for %.1f s (%s): process %.2f %% of a core%s\n", state, wall,
             qEnvironmentVariableIsSet("DISPLAY") ? "X server" : "offscreen", 100 * process / wall,
             stopped ? " (playback had stopped)" : "");
-        const ThreadClocks threads = elapsedClocks(m_threads, threadClocks());
+        const QMap<QString, ThreadClock> threads = usedBetween(m_threads, threadClocks());
         for (auto it = threads.begin(); it != threads.end(); ++it) {
             if (it->cpuSeconds > 0 || it->sleeps > 0)
                 std::printf("  %-18s %6.3f %%  %7.1f wake-ups/s\n", qPrintable(it.key()), 100 * it->cpuSeconds / wall,

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 namespace lyrio::bench {
 
 namespace {
@@ -31,24 +33,30 @@ ThreadClocks threadClocks()
     const QString tasks = QStringLiteral("/proc/self/task");
     for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString task = tasks + QLatin1Char('/') + tid + QLatin1Char('/');
-        const QString name = QString::fromUtf8(readAll(task + QStringLiteral("comm")).trimmed());
+        ThreadClock& clock = clocks[tid.toLongLong()];
+        // Threads that were given no name carry the program's; the main
+        // thread is told apart from them.
+        clock.name = tid.toLongLong() == getpid() ? QStringLiteral("(main)")
+                                                  : QString::fromUtf8(readAll(task + QStringLiteral("comm")).trimmed());
         // The first figure is the time on a CPU in nanoseconds.
         const QByteArray schedstat = readAll(task + QStringLiteral("schedstat"));
-        ThreadClock& clock = clocks[name];
-        clock.cpuSeconds += double(schedstat.split(' ').value(0).toLongLong()) / 1e9;
-        clock.sleeps += statusValue(readAll(task + QStringLiteral("status")), "voluntary_ctxt_switches");
+        clock.cpuSeconds = double(schedstat.split(' ').value(0).toLongLong()) / 1e9;
+        clock.sleeps = statusValue(readAll(task + QStringLiteral("status")), "voluntary_ctxt_switches");
     }
     return clocks;
 }
 
-ThreadClocks elapsedClocks(const ThreadClocks& earlier, const ThreadClocks& later)
+QMap<QString, ThreadClock> usedBetween(const ThreadClocks& earlier, const ThreadClocks& later)
 {
-    ThreadClocks elapsed;
+    QMap<QString, ThreadClock> used;
     for (auto it = later.begin(); it != later.end(); ++it) {
         const ThreadClock before = earlier.value(it.key());
-        elapsed[it.key()] = { it->cpuSeconds - before.cpuSeconds, it->sleeps - before.sleeps };
+        ThreadClock& sum = used[it->name];
+        sum.name = it->name;
+        sum.cpuSeconds += it->cpuSeconds - before.cpuSeconds;
+        sum.sleeps += it->sleeps - before.sleeps;
     }
-    return elapsed;
+    return used;
 }
 
 } // namespace lyrio::bench
