@@ -26,10 +26,11 @@ constexpr qsizetype readsInFlight = 4;
 // last reader to finish makes the copies, so the chunk goes back to the
 // main thread once, when all is done.
 struct ChunkWork {
-    ChunkWork(QList<QUrl> files, bool copyFiles, QUrl managedRoot)
+    ChunkWork(QList<QUrl> files, bool copyFiles, QUrl managedRoot, FormatSet readFormats)
         : urls(std::move(files))
         , copy(copyFiles)
         , root(std::move(managedRoot))
+        , formats(readFormats)
         , entries(std::size_t(urls.size()))
         , readersLeft(std::min(readsInFlight, urls.size()))
     {
@@ -45,7 +46,7 @@ struct ChunkWork {
                 ChunkEntry& entry = entries[std::size_t(i)];
                 if (!copy)
                     entry.stamp = trackStamp(urls.at(i).toLocalFile());
-                entry.track = Track::read(urls.at(i), copy, root);
+                entry.track = Track::read(urls.at(i), copy, root, formats);
             }
         } catch (...) {
             const std::lock_guard lock(failureMutex);
@@ -82,6 +83,7 @@ struct ChunkWork {
     const QList<QUrl> urls;
     const bool copy;
     const QUrl root;
+    const FormatSet formats;
     std::vector<ChunkEntry> entries;
     std::atomic<qsizetype> next = 0;
     std::atomic<qsizetype> readersLeft;
@@ -92,9 +94,9 @@ struct ChunkWork {
 
 } // namespace
 
-QCoro::Task<QList<ChunkEntry>> readImportChunk(QList<QUrl> urls, bool copy, QUrl root)
+QCoro::Task<QList<ChunkEntry>> readImportChunk(QList<QUrl> urls, bool copy, QUrl root, FormatSet formats)
 {
-    const auto work = std::make_shared<ChunkWork>(std::move(urls), copy, std::move(root));
+    const auto work = std::make_shared<ChunkWork>(std::move(urls), copy, std::move(root), formats);
     QFuture<void> finished = work->done.future();
     // Counted before any starts: finished readers count themselves down.
     const qsizetype readers = work->readersLeft;

@@ -30,9 +30,11 @@ struct ChunkEntry {
 // managed folder `root`, one after another, on the thread of the last read;
 // a file whose bytes are in its managed folder already is not copied, its
 // track is relocated to that file.
-// `copy` is also the readers' inferAlbum. The entries follow the order of
-// `urls`, whatever order the reads finish in. Never fails as a whole.
-// Awaited on the main thread; touches no shared state.
-[[nodiscard]] QCoro::Task<QList<ChunkEntry>> readImportChunk(QList<QUrl> urls, bool copy, QUrl root);
+// `copy` is also the readers' inferAlbum; `formats` what they take. The
+// entries follow the order of `urls`, whatever order the reads finish in.
+// Never fails as a whole. Awaited on the main thread; touches no shared
+// state.
+[[nodiscard]] QCoro::Task<QList<ChunkEntry>> readImportChunk(QList<QUrl> urls, bool copy, QUrl root,
+                                                             FormatSet formats);
 
 } // namespace lyrio
