@@ -8,6 +8,7 @@
 #include "platform/standardfolders.h"
 #include "ui/playback/playbackbar.h"
 #include "ui/sheets/discimportsheet.h"
+#include "ui/sheets/formatssection.h"
 #include "ui/sheets/loudnesssection.h"
 #include "ui/shell/libraryview.h"
 #include "ui/shell/firstpaint.h"
@@ -40,7 +41,8 @@ LyrioApp::LyrioApp()
         sheet->open();
     };
     services.preferenceSections = [this] {
-        return QList<PreferencesSection*>{new LoudnessSection(m_loudnessSettings, m_loudness)};
+        return QList<PreferencesSection*>{new LoudnessSection(m_loudnessSettings, m_loudness),
+                                          new FormatsSection(m_player)};
     };
     // The saved library shows at once from the track cache; the restore then
     // reads only what changed.
