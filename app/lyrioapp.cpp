@@ -9,6 +9,7 @@
 #include "ui/playback/playbackbar.h"
 #include "ui/sheets/discimportsheet.h"
 #include "ui/sheets/discsection.h"
+#include "ui/sheets/formatssection.h"
 #include "ui/sheets/loudnesssection.h"
 #include "ui/shell/libraryview.h"
 #include "ui/shell/openedfiles.h"
@@ -49,8 +50,8 @@ LyrioApp::LyrioApp()
         sheet->open();
     };
     services.preferenceSections = [this] {
-        return QList<PreferencesSection*> { new LoudnessSection(m_loudnessSettings, m_loudness),
-            new DiscSection(SettingsStore::standard()) };
+        return QList<PreferencesSection*>{new LoudnessSection(m_loudnessSettings, m_loudness),
+                                          new FormatsSection(m_player), new DiscSection(SettingsStore::standard())};
     };
     // The saved library shows at once from the track cache; the restore then
     // reads only what changed.

@@ -1,7 +1,8 @@
 // Encoding a four-minute 44.1 kHz stereo AIFF disc track to each format,
 // beside the command-line tools doing the same conversion of the same file:
-// `lame -b 192 -t` for MP3, `ffmpeg -c:a aac -b:a 256k` for M4A and `sox` for
-// AIFF and WAV. Each tool's time includes starting its process.
+// `lame -b 192 -t` for MP3, `ffmpeg -c:a aac -b:a 256k` for M4A, `flac -5`
+// (the reference encoder at the level ours uses) for FLAC and `sox` for AIFF
+// and WAV. Each tool's time includes starting its process.
 // The machine may be shared, so besides wall time each benchmark reports
 // "cpu_ms": the CPU time (user + system) of the encoding per iteration, ours
 // in this process, the tool's in its child process.
@@ -99,6 +100,12 @@ void ffmpegTool(benchmark::State& state)
             QStringLiteral("ffmpeg.m4a"));
 }
 
+void flacTool(benchmark::State& state)
+{
+    runTool(state, QStringLiteral("flac"), {QStringLiteral("--silent"), QStringLiteral("-5")}, {QStringLiteral("-o")},
+            QStringLiteral("flac.flac"));
+}
+
 void soxTool(benchmark::State& state, const QString& outputName)
 {
     runTool(state, QStringLiteral("sox"), {}, {QStringLiteral("-b"), QStringLiteral("16")}, outputName);
@@ -113,6 +120,8 @@ void registerAll()
     add("tool/lame -b 192 -t", lameTool);
     add("encode/m4a", [](benchmark::State& state) { encodeTrack(state, CDEncoding::m4a); });
     add("tool/ffmpeg -c:a aac -b:a 256k", ffmpegTool);
+    add("encode/flac", [](benchmark::State& state) { encodeTrack(state, CDEncoding::flac); });
+    add("tool/flac -5", flacTool);
     add("encode/aiff", [](benchmark::State& state) { encodeTrack(state, CDEncoding::aiff); });
     add("tool/sox to aiff", [](benchmark::State& state) { soxTool(state, QStringLiteral("sox.aiff")); });
     add("encode/wav", [](benchmark::State& state) { encodeTrack(state, CDEncoding::wav); });

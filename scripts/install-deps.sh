@@ -10,12 +10,12 @@ packages=(
   libtag1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libsndfile1-dev libstb-dev libmp3lame-dev
   libssl-dev libjemalloc-dev libebur128-dev
-  libcdio-dev libcdio-paranoia-dev libdiscid-dev zlib1g-dev
+  libcdio-dev libcdio-paranoia-dev libdiscid-dev zlib1g-dev libflac-dev
   qt6-svg-dev libqt6svg6
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg sox lame imagemagick pulseaudio pulseaudio-utils xvfb xauth python3-mutagen
-  libcdio-utils cd-paranoia
+  libcdio-utils cd-paranoia flac
   clang libclang-rt-14-dev
   qt6-image-formats-plugins ccache
   # the window under a real X server: window manager, input, screenshots

@@ -11,14 +11,16 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const char* const extensions[] = { "mp3", "m4a", "wav", "wave", "aif", "aiff", "aifc", "ogg", "oga" };
+    static const char* const extensions[]
+        = { "mp3", "m4a", "wav", "wave", "aif", "aiff", "aifc", "ogg", "oga", "flac", "opus" };
     static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/lyrio-fuzz-XXXXXX"));
     if (size == 0)
         return 0;
-    const QString path = folder.path() + QStringLiteral("/input.") + QLatin1String(extensions[data[0] % 9]);
+    const QString path = folder.path() + QStringLiteral("/input.") + QLatin1String(extensions[data[0] % std::size(extensions)]);
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -17,6 +17,7 @@ QString outputFileName(CDEncoding encoding)
     case CDEncoding::wav: return QStringLiteral("Track.wav");
     case CDEncoding::m4a: return QStringLiteral("Track.m4a");
     case CDEncoding::mp3: return QStringLiteral("Track.mp3");
+    case CDEncoding::flac: return QStringLiteral("Track.flac");
     }
     Q_UNREACHABLE();
 }
@@ -33,6 +34,7 @@ QUrl encode(CDEncoding encoding, const QUrl& source, const QUrl& workDir)
     case CDEncoding::wav: encodePCM(reader, output.path(), encoding == CDEncoding::aiff); break;
     case CDEncoding::m4a: encodeM4A(reader, output.path()); break;
     case CDEncoding::mp3: encodeMP3(reader, output.path()); break;
+    case CDEncoding::flac: encodeFLAC(reader, output.path()); break;
     }
     output.keep();
     return QUrl::fromLocalFile(output.path());

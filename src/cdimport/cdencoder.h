@@ -8,7 +8,8 @@ namespace lyrio {
 
 // Converts one audio-CD track (an AIFF or WAV file, as the desktop presents
 // the mounted disc) into `encoding` and returns the URL of the new file:
-// workDir + "Track.aiff", "Track.wav", "Track.m4a" or "Track.mp3".
+// workDir + "Track.aiff", "Track.wav", "Track.m4a", "Track.mp3" or
+// "Track.flac".
 //
 // The caller gives a work folder that exists and belongs to this one track,
 // and deletes it once the result is copied. Samples are streamed block by

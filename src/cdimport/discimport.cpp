@@ -68,8 +68,17 @@ DiscImport::DiscImport(
     , m_settings(settings)
     , m_rip(player)
 {
+    // FLAC stays stored while the user adds no FLAC files, but is not
+    // offered then.
     if (const auto text = m_settings.text(encodingKey))
         m_encoding = cdEncodingFromText(*text).value_or(CDEncoding::aiff);
+    if (!offeredEncodings().contains(m_encoding))
+        m_encoding = CDEncoding::aiff;
+}
+
+const QList<CDEncoding>& DiscImport::offeredEncodings() const
+{
+    return cdEncodings(m_player.addedFormats());
 }
 
 DiscImport::~DiscImport()
@@ -138,6 +147,8 @@ void DiscImport::setFetchCover(bool fetchCover)
 
 void DiscImport::setEncoding(CDEncoding encoding)
 {
+    if (!offeredEncodings().contains(encoding))
+        return;
     m_encoding = encoding;
     m_settings.setText(encodingKey, storedText(encoding));
     Q_EMIT encodingChanged();

@@ -50,7 +50,7 @@ public:
     using Row = DiscRow;
 
     // `chooser` shows the disc chooser; `settings` holds "cdEncoding" (a
-    // stored text that names no encoding reads as AIFF).
+    // stored text that names no offered encoding reads as AIFF).
     DiscImport(Player& player, ArtworkLibrary& artwork, OpenPanel& chooser,
         SettingsStore& settings = SettingsStore::standard(), QObject* parent = nullptr);
     ~DiscImport() override;
@@ -80,8 +80,12 @@ public:
     // The releases offered in the "Matching Releases" menu.
     [[nodiscard]] const QList<CatalogRelease>& mediumChoices() const { return m_mediumChoices; }
     [[nodiscard]] CDEncoding encoding() const { return m_encoding; }
-    // Also saves the setting.
+    // Also saves the setting. An encoding not offered is ignored.
     void setEncoding(CDEncoding encoding);
+    // The encodings the format menu offers, in menu order: FLAC only while
+    // the Player adds FLAC files (cdEncodings). Read when the sheet is
+    // built; one of them is always the encoding.
+    [[nodiscard]] const QList<CDEncoding>& offeredEncodings() const;
 
     // --- Derived values -----------------------------------------------------
     [[nodiscard]] qsizetype selectionCount() const;

@@ -15,5 +15,8 @@ void encodePCM(AudioSource& source, const QString& output, bool aiff);
 void encodeM4A(AudioSource& source, const QString& output);
 // MPEG-1/2 Layer III at a constant 192 kbps; one or two channels only.
 void encodeMP3(AudioSource& source, const QString& output);
+// FLAC at the reference encoder's default compression level, 16 bits, with
+// a seek point every ten seconds and room for the tags written afterwards.
+void encodeFLAC(AudioSource& source, const QString& output);
 
 } // namespace lyrio::encoding

@@ -27,10 +27,11 @@ constexpr qsizetype readsInFlight = 4;
 // last reader to finish makes the copies, so the chunk goes back to the
 // main thread once, when all is done.
 struct ChunkWork {
-    ChunkWork(QList<QUrl> files, bool copyFiles, QUrl managedRoot)
+    ChunkWork(QList<QUrl> files, bool copyFiles, QUrl managedRoot, FormatSet readFormats)
         : urls(std::move(files))
         , copy(copyFiles)
         , root(std::move(managedRoot))
+        , formats(readFormats)
         , entries(std::size_t(urls.size()))
         , readersLeft(std::min(readsInFlight, urls.size()))
     {
@@ -45,8 +46,10 @@ struct ChunkWork {
             for (qsizetype i = next++; i < urls.size(); i = next++) {
                 ChunkEntry& entry = entries[std::size_t(i)];
                 if (copy) {
-                    entry.track = Track::read(urls.at(i), true, root);
+                    entry.track = Track::read(urls.at(i), true, root, formats);
                 } else {
+                    // Without a copy the files are the library's own: a
+                    // restore reads every format it may hold.
                     entry.cached = restoredEntry(urls.at(i), root);
                     entry.track = entry.cached ? entry.cached->track : Track::read(urls.at(i), false, root);
                 }
@@ -96,6 +99,7 @@ struct ChunkWork {
     const QList<QUrl> urls;
     const bool copy;
     const QUrl root;
+    const FormatSet formats;
     std::vector<ChunkEntry> entries;
     std::atomic<qsizetype> next = 0;
     std::atomic<qsizetype> readersLeft;
@@ -106,9 +110,9 @@ struct ChunkWork {
 
 } // namespace
 
-QCoro::Task<QList<ChunkEntry>> readImportChunk(QList<QUrl> urls, bool copy, QUrl root)
+QCoro::Task<QList<ChunkEntry>> readImportChunk(QList<QUrl> urls, bool copy, QUrl root, FormatSet formats)
 {
-    const auto work = std::make_shared<ChunkWork>(std::move(urls), copy, std::move(root));
+    const auto work = std::make_shared<ChunkWork>(std::move(urls), copy, std::move(root), formats);
     QFuture<void> finished = work->done.future();
     // Counted before any starts: finished readers count themselves down.
     const qsizetype readers = work->readersLeft;

@@ -34,9 +34,11 @@ struct ChunkEntry {
 // a file whose bytes are in its managed folder already is not copied, its
 // track is relocated to that file. The entries tell what the track cache
 // keeps for each track and how each copy changed its folder.
-// `copy` is also the readers' inferAlbum. The entries follow the order of
-// `urls`, whatever order the reads finish in. Never fails as a whole.
-// Awaited on the main thread; touches no shared state.
-[[nodiscard]] QCoro::Task<QList<ChunkEntry>> readImportChunk(QList<QUrl> urls, bool copy, QUrl root);
+// `copy` is also the readers' inferAlbum; `formats` what copied files may
+// be. The entries follow the order of `urls`, whatever order the reads
+// finish in. Never fails as a whole. Awaited on the main thread; touches no
+// shared state.
+[[nodiscard]] QCoro::Task<QList<ChunkEntry>> readImportChunk(QList<QUrl> urls, bool copy, QUrl root,
+                                                             FormatSet formats);
 
 } // namespace lyrio

@@ -258,8 +258,9 @@ QCoro::Task<> Importer::process(ImportJob job)
     if (!disc) {
         // Awaited as a named value: g++ 12 destroys temporaries of a co_await
         // expression twice.
-        QFuture<QList<QUrl>> scan = QtConcurrent::run(&utilityPool(), [urls = job.urls, recovering = job.recovering] {
-            QList<QUrl> found = Track::discover(urls);
+        QFuture<QList<QUrl>> scan = QtConcurrent::run(
+            &utilityPool(), [urls = job.urls, recovering = job.recovering, formats = job.formats] {
+            QList<QUrl> found = Track::discover(urls, formats);
             if (recovering)
                 restoreSidecars(found);
             return found;
@@ -308,7 +309,7 @@ QCoro::Task<> Importer::process(ImportJob job)
 QCoro::Task<QList<ChunkEntry>> Importer::readChunk(const QList<QUrl>& files, const ImportJob& job, bool copy)
 {
     if (job.disc.isEmpty())
-        return readImportChunk(files, copy, m_player.importRoot());
+        return readImportChunk(files, copy, m_player.importRoot(), job.formats);
     if (!m_discReader)
         return unreadable(files.size());
     return m_discReader->read(files, m_player.importRoot(), job.disc, job.encoding);
@@ -347,8 +348,9 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
     const QSet<QString>& jobPaths = check.jobPaths;
     m_cache->forget(QStringList(changed.cbegin(), changed.cend()));
     candidates.removeIf([&check](const QUrl& url) { return check.unchanged.contains(url.toLocalFile()); });
-    QFuture<QList<QUrl>> scan
-        = QtConcurrent::run(&utilityPool(), [urls = std::move(candidates)] { return Track::discover(urls); });
+    QFuture<QList<QUrl>> scan = QtConcurrent::run(&utilityPool(), [urls = std::move(candidates), formats = job.formats] {
+        return Track::discover(urls, formats);
+    });
     const QList<QUrl> discovered = co_await scan;
     if (!*alive)
         co_return;

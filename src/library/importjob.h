@@ -16,6 +16,8 @@ struct ImportJob {
     bool recovering = false;
     QHash<QUrl, CDTrackMetadata> disc; // non-empty only for an audio-CD job
     CDEncoding encoding = CDEncoding::aiff;
+    // The formats its folder scan and reads take.
+    FormatSet formats = FormatSet::standard;
 };
 
 // Progress of a running audio-CD import job.

@@ -16,6 +16,7 @@ const QString customNamesKey = QStringLiteral("customNames");
 const QString volumeKey = QStringLiteral("volume");
 const QString shuffleKey = QStringLiteral("shuffle");
 const QString repeatAllKey = QStringLiteral("repeatAll");
+const QString addFlacAndOpusKey = QStringLiteral("addFlacAndOpus");
 
 // A stored volume outside 0…1 was not written by us: the default is safer
 // than clamping it to full loudness.
@@ -45,6 +46,7 @@ Player::Player(QUrl importRoot, SettingsStore& libraryDefaults, QObject* parent)
     m_volume = storedVolume(m_libraryDefaults).value_or(m_volume);
     m_shuffle = m_libraryDefaults.boolean(shuffleKey).value_or(m_shuffle);
     m_repeatAll = m_libraryDefaults.boolean(repeatAllKey).value_or(m_repeatAll);
+    m_addFlacAndOpus = m_libraryDefaults.boolean(addFlacAndOpusKey).value_or(m_addFlacAndOpus);
 }
 
 Player::~Player()
@@ -154,6 +156,13 @@ void Player::setVolume(double volume)
     Q_EMIT volumeChanged();
 }
 
+void Player::setAddFlacAndOpus(bool add)
+{
+    m_addFlacAndOpus = add;
+    m_libraryDefaults.setBoolean(addFlacAndOpusKey, add);
+    Q_EMIT addFlacAndOpusChanged();
+}
+
 void Player::setImportRevision(int revision)
 {
     m_importRevision = revision;
@@ -224,7 +233,8 @@ void Player::add(const QList<QUrl>& urls, bool restoring, bool recovering,
 {
     if (urls.isEmpty())
         return;
-    pending.append(ImportJob{urls, restoring, recovering, disc, encoding});
+    pending.append(
+        ImportJob{urls, restoring, recovering, disc, encoding, restoring ? FormatSet::withFlacAndOpus : addedFormats()});
     if (m_importing)
         return;
     setImporting(true);

@@ -44,6 +44,7 @@ class Player : public QObject {
     Q_PROPERTY(bool shuffle READ shuffle WRITE setShuffle NOTIFY shuffleChanged)
     Q_PROPERTY(bool repeatAll READ repeatAll WRITE setRepeatAll NOTIFY repeatAllChanged)
     Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(bool addFlacAndOpus READ addFlacAndOpus WRITE setAddFlacAndOpus NOTIFY addFlacAndOpusChanged)
     Q_PROPERTY(int importRevision READ importRevision WRITE setImportRevision NOTIFY importRevisionChanged)
     Q_PROPERTY(std::optional<lyrio::DiscProgress> discProgress READ discProgress WRITE setDiscProgress NOTIFY
                    discProgressChanged)
@@ -98,6 +99,16 @@ public:
     // Fraction 0–1. The playback layer applies changes to the audio player.
     [[nodiscard]] double volume() const { return m_volume; }
     void setVolume(double volume);
+    // Whether imports also take FLAC and Opus files; saved as
+    // "addFlacAndOpus", off by default. Turning it off keeps the tracks it
+    // let in: a restore reads every format.
+    [[nodiscard]] bool addFlacAndOpus() const { return m_addFlacAndOpus; }
+    void setAddFlacAndOpus(bool add);
+    // The formats an import takes now.
+    [[nodiscard]] FormatSet addedFormats() const
+    {
+        return m_addFlacAndOpus ? FormatSet::withFlacAndOpus : FormatSet::standard;
+    }
 
     [[nodiscard]] int importRevision() const { return m_importRevision; }
     void setImportRevision(int revision);
@@ -135,7 +146,8 @@ public:
 
     // --- Import -------------------------------------------------------------
     void setImportRunner(ImportRunner* runner) { m_importRunner = runner; }
-    // Queues a job and starts the import run unless one is going.
+    // Queues a job and starts the import run unless one is going. The job
+    // takes the formats added now; a restoring one, every format.
     void add(const QList<QUrl>& urls, bool restoring, bool recovering,
              const QHash<QUrl, CDTrackMetadata>& disc = {}, CDEncoding encoding = CDEncoding::aiff);
     // Queues a restoring job of the saved paths, if there are any.
@@ -207,6 +219,7 @@ Q_SIGNALS:
     void shuffleChanged();
     void repeatAllChanged();
     void volumeChanged();
+    void addFlacAndOpusChanged();
     void importRevisionChanged();
     void discProgressChanged();
     void unavailableCountChanged();
@@ -240,6 +253,7 @@ private:
     bool m_shuffle = false;
     bool m_repeatAll = false;
     double m_volume = 0.8;
+    bool m_addFlacAndOpus = false;
     const QUrl m_importRoot;
     SettingsStore& m_libraryDefaults;
     int m_importRevision = 0;

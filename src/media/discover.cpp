@@ -12,19 +12,19 @@ namespace {
 // Everything below the folder at every depth, hidden items skipped. Only
 // regular files count: symbolic links are not followed, as the folder scan
 // of a file manager would not.
-void addFolder(const QString& folder, QSet<QString>& found)
+void addFolder(const QString& folder, FormatSet formats, QSet<QString>& found)
 {
     QDirIterator it(folder, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (Track::isSupported(it.fileName()))
+        if (Track::isSupported(it.fileName(), formats))
             found.insert(QDir::cleanPath(path));
     }
 }
 
 } // namespace
 
-QList<QUrl> Track::discover(const QList<QUrl>& urls)
+QList<QUrl> Track::discover(const QList<QUrl>& urls, FormatSet formats)
 {
     QSet<QString> found;
     for (const QUrl& url : urls) {
@@ -33,8 +33,8 @@ QList<QUrl> Track::discover(const QList<QUrl>& urls)
         const QString path = QDir::cleanPath(url.toLocalFile());
         const QFileInfo info(path);
         if (info.isDir())
-            addFolder(path, found);
-        else if (info.exists() && isSupported(info.fileName()))
+            addFolder(path, formats, found);
+        else if (info.exists() && isSupported(info.fileName(), formats))
             found.insert(path);
     }
     QStringList paths(found.cbegin(), found.cend());

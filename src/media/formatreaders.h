@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/oggcodec.h"
 #include "media/tagfacts.h"
 
 #include <QString>
@@ -24,5 +25,19 @@ namespace lyrio {
 // The duration and comments of an Ogg Vorbis file through stb_vorbis;
 // nothing when the decoder cannot open it. Any thread.
 [[nodiscard]] std::optional<TagFacts> readVorbisFacts(const QString& path);
+
+// The tags of a FLAC file through TagLib: its Vorbis comments, read by the
+// rules of Ogg Vorbis comments; its first PICTURE block, else the first
+// picture in its comments; the duration of the frames present
+// (playableFlacSeconds). Nothing when TagLib does not take the file or no
+// frame follows its metadata. Any thread.
+[[nodiscard]] std::optional<TagFacts> readFlacFacts(const QString& path);
+
+// The tags of an Ogg file holding Opus or FLAC (`codec`) through TagLib:
+// comments and pictures as for FLAC files; the duration from the last
+// page's granule position: for Opus less the pre-skip, at 48 kHz; for FLAC
+// at the stream's rate. Nothing when TagLib does not take the file or its
+// pages end before any audio. Any thread.
+[[nodiscard]] std::optional<TagFacts> readOggFacts(const QString& path, OggCodec codec);
 
 } // namespace lyrio

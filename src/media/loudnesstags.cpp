@@ -7,6 +7,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
 #include <taglib/relativevolumeframe.h>
 #include <taglib/tpropertymap.h>
 
@@ -134,7 +135,16 @@ LoudnessTags readLoudnessTags(const QString& path)
         TagLib::File* file = reference.file();
         if (!file || !file->isValid())
             return tags;
-        takeFrom(file->properties(), tags);
+        TagLib::PropertyMap properties = file->properties();
+        // Opus states loudness in R128 gains only, relative to the output
+        // gain the decoder has already applied; ReplayGain values in its
+        // comments are to be ignored.
+        if (dynamic_cast<TagLib::Ogg::Opus::File*>(file)) {
+            for (const char* key :
+                 {"REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK", "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK"})
+                properties.erase(key);
+        }
+        takeFrom(properties, tags);
         if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file); mp4 && mp4->tag())
             takeFrom(*mp4->tag(), tags);
         if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file)) {

@@ -24,7 +24,8 @@ struct LoudnessTags {
 // MP4 freeform atoms of any case; an APEv2 tag beside ID3v2 in MP3), then
 // R128_TRACK_GAIN/R128_ALBUM_GAIN (Q7.8 relative to −23 LUFS), then ID3v2
 // RVA2 frames, each only where the ones before left a value absent.
-// iTunNORM is ignored. Never throws; an unreadable file has no values. Any
+// iTunNORM is ignored, and so are ReplayGain tags in Opus files, whose
+// loudness only R128 gains state. Never throws; an unreadable file has no values. Any
 // thread.
 [[nodiscard]] LoudnessTags readLoudnessTags(const QString& path);
 

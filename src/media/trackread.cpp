@@ -33,11 +33,32 @@ std::optional<QByteArray> readSmallFile(const QString& path, qint64 limit)
     return bytes;
 }
 
-std::optional<TagFacts> readFacts(const QString& path)
+// Ogg files by the codec of their stream: Vorbis through stb_vorbis,
+// Opus and FLAC through TagLib where `formats` takes them.
+std::optional<TagFacts> readOggFile(const QString& path, FormatSet formats)
 {
-    const QString extension = fileExtension(QFileInfo(path).fileName()).toLower();
-    if (extension == QLatin1String("ogg") || extension == QLatin1String("oga"))
-        return readVorbisFacts(path);
+    switch (const OggCodec codec = oggCodecOfFile(path)) {
+    case OggCodec::vorbis: return readVorbisFacts(path);
+    case OggCodec::opus:
+    case OggCodec::flac:
+        if (formats == FormatSet::withFlacAndOpus)
+            return readOggFacts(path, codec);
+        return std::nullopt;
+    case OggCodec::none: return std::nullopt;
+    }
+    Q_UNREACHABLE();
+}
+
+std::optional<TagFacts> readFacts(const QString& path, FormatSet formats)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!Track::isSupported(name, formats))
+        return std::nullopt;
+    if (hasOggExtension(name))
+        return readOggFile(path, formats);
+    const QString extension = fileExtension(name).toLower();
+    if (extension == QLatin1String("flac"))
+        return readFlacFacts(path);
     return readTagLibFacts(path, extension);
 }
 
@@ -62,12 +83,12 @@ QString fileTitle(const QUrl& url)
 
 } // namespace
 
-std::optional<Track> Track::read(const QUrl& url, bool inferAlbum, const QUrl& managedRoot)
+std::optional<Track> Track::read(const QUrl& url, bool inferAlbum, const QUrl& managedRoot, FormatSet formats)
 {
     if (!url.isLocalFile())
         return std::nullopt;
     const QString path = url.toLocalFile();
-    std::optional<TagFacts> facts = readFacts(path);
+    std::optional<TagFacts> facts = readFacts(path, formats);
     if (!facts || !std::isfinite(facts->duration) || facts->duration <= 0)
         return std::nullopt;
 

@@ -49,19 +49,20 @@ Track Track::relocated(const QUrl& url) const
     return Track(url, d->title, d->artist, d->album, d->duration, d->art, d->facts);
 }
 
-const QSet<QString>& Track::extensions()
+const QSet<QString>& Track::extensions(FormatSet formats)
 {
-    static const QSet<QString> set{
+    static const QSet<QString> standard{
         QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav"),
         QStringLiteral("wave"), QStringLiteral("aif"), QStringLiteral("aiff"),
         QStringLiteral("aifc"), QStringLiteral("ogg"), QStringLiteral("oga"),
     };
-    return set;
+    static const QSet<QString> withFlacAndOpus = standard + QSet<QString>{QStringLiteral("flac"), QStringLiteral("opus")};
+    return formats == FormatSet::standard ? standard : withFlacAndOpus;
 }
 
-bool Track::isSupported(const QString& fileName)
+bool Track::isSupported(const QString& fileName, FormatSet formats)
 {
-    return extensions().contains(fileExtension(fileName).toLower());
+    return extensions(formats).contains(fileExtension(fileName).toLower());
 }
 
 } // namespace lyrio

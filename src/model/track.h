@@ -13,6 +13,11 @@
 
 namespace lyrio {
 
+// Which audio files the library takes in: the nine formats every library
+// takes, or those and FLAC and Opus, which the user may ask for
+// ("addFlacAndOpus").
+enum class FormatSet { standard, withFlacAndOpus };
+
 inline const QString unknownArtist = QStringLiteral("Unknown Artist");
 inline const QString unknownAlbum = QStringLiteral("Unknown Album");
 
@@ -56,14 +61,19 @@ public:
 
     // Reading and finding files belong to the media layer, which defines
     // these two (link lyrio_media to call them).
-    // The track of a playable audio file, or none; never throws.
-    [[nodiscard]] static std::optional<Track> read(const QUrl& url, bool inferAlbum, const QUrl& managedRoot);
-    // The supported audio files in and under the given files and folders.
-    [[nodiscard]] static QList<QUrl> discover(const QList<QUrl>& urls);
+    // The track of a playable audio file of `formats`, or none; never
+    // throws. An Ogg file is read as the codec of its stream, whatever its
+    // extension says: one holding Opus or FLAC counts as of those formats.
+    // By default every format Lyrio reads, as a restore of the library
+    // reads its files whichever formats the user adds now.
+    [[nodiscard]] static std::optional<Track> read(const QUrl& url, bool inferAlbum, const QUrl& managedRoot,
+                                                   FormatSet formats = FormatSet::withFlacAndOpus);
+    // The audio files of `formats` in and under the given files and folders.
+    [[nodiscard]] static QList<QUrl> discover(const QList<QUrl>& urls, FormatSet formats = FormatSet::standard);
 
-    // Lower-case extensions of the supported audio files.
-    static const QSet<QString>& extensions();
-    [[nodiscard]] static bool isSupported(const QString& fileName);
+    // Lower-case extensions of the audio files of `formats`.
+    static const QSet<QString>& extensions(FormatSet formats = FormatSet::standard);
+    [[nodiscard]] static bool isSupported(const QString& fileName, FormatSet formats = FormatSet::standard);
 
 private:
     struct Data {

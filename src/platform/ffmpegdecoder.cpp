@@ -20,10 +20,10 @@ namespace lyrio {
 namespace {
 
 // Only local files, and only the containers of the supported audio files
-// (and the decoded CAF files): a crafted file must not make the demuxer open
+// (FLAC and Opus included, and the decoded CAF files): a crafted file must not make the demuxer open
 // network addresses or other files, as playlist-like formats would.
 constexpr const char* allowedProtocols = "file";
-constexpr const char* allowedContainers = "mp3,mov,wav,aiff,caf,ogg";
+constexpr const char* allowedContainers = "mp3,mov,wav,aiff,caf,ogg,flac";
 
 [[noreturn]] void throwOpenError(int error, const QString& path)
 {
@@ -106,6 +106,10 @@ FfmpegDecoder::FfmpegDecoder(const QString& path)
         m_duration = std::max(0.0, double(stream->duration) * m_timeBase - m_startTime);
     else if (container->duration != AV_NOPTS_VALUE)
         m_duration = double(container->duration) / AV_TIME_BASE;
+    // The Ogg demuxer counts an Opus stream's duration from its first
+    // packet, whose pre-skip the decoder drops.
+    if (std::string_view(container->iformat->name) == "ogg" && stream->codecpar->initial_padding > 0)
+        m_duration = std::max(0.0, m_duration - double(stream->codecpar->initial_padding) / rate);
     // FFmpeg trims an MP3's LAME delay and padding and an MP4's encoder
     // delay, but decodes an MP4's last packet whole: the edit list's length,
     // which FFmpeg reports as the stream's duration, or else the length in

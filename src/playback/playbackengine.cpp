@@ -1,6 +1,7 @@
 #include "playback/playbackengine.h"
 
 #include "library/player.h"
+#include "media/oggcodec.h"
 #include "model/playbackerror.h"
 #include "platform/backgroundpools.h"
 #include "platform/fileerror.h"
@@ -298,7 +299,7 @@ void PlaybackEngine::start(const Track& track)
 
     std::optional<QFuture<Decoded>> decoding;
     m_player.decodeTask.reset();
-    if (track.isVorbis()) {
+    if (isOggVorbis(track)) {
         const CancellationToken cancellation;
         m_player.decodeTask = cancellation;
         decoding = decodeInBackground(track.url(), cancellation);
@@ -412,7 +413,7 @@ void PlaybackEngine::schedulePreparation()
     if (!m_prepared)
         decideNext();
     const bool due = m_prepared && !m_prepared->audio && !m_prepared->failed
-        && (!m_prepared->track.isVorbis() || m_prepared->temporaryFile);
+        && (!m_prepared->decodeTask || m_prepared->temporaryFile);
     if (!due || !m_player.playing()) {
         m_prepareTimer.stop();
         return;
@@ -438,7 +439,7 @@ void PlaybackEngine::decideNext()
     prepared->gain = requestGain(prepared->track, m_player.current(), *position);
     m_prepared = std::move(prepared);
     // A decode takes far longer than opening a file: it starts right away.
-    if (m_prepared->track.isVorbis()) {
+    if (isOggVorbis(m_prepared->track)) {
         const CancellationToken cancellation;
         m_prepared->decodeTask = cancellation;
         finishPreparedDecode(decodeInBackground(m_prepared->track.url(), cancellation), m_prepared->preparation);

@@ -355,5 +355,24 @@ TEST_F(DiscImportTest, TheEncodingSettingIsReadAndSaved)
     EXPECT_EQ(changed.size(), 1);
 }
 
+TEST_F(DiscImportTest, FlacIsOfferedWhileFlacFilesAreAdded)
+{
+    MemorySettingsStore store;
+    store.setText(QStringLiteral("cdEncoding"), QStringLiteral("FLAC (lossless)"));
+    {
+        DiscImport off(player, artwork, chooser, store);
+        EXPECT_EQ(off.offeredEncodings(), cdEncodings(FormatSet::standard));
+        // A FLAC choice kept from before reads as AIFF, and cannot be made.
+        EXPECT_EQ(off.encoding(), CDEncoding::aiff);
+        off.setEncoding(CDEncoding::flac);
+        EXPECT_EQ(off.encoding(), CDEncoding::aiff);
+        EXPECT_EQ(store.text(QStringLiteral("cdEncoding")), QStringLiteral("FLAC (lossless)"));
+    }
+    player.setAddFlacAndOpus(true);
+    DiscImport on(player, artwork, chooser, store);
+    EXPECT_EQ(on.offeredEncodings(), allCDEncodings());
+    EXPECT_EQ(on.encoding(), CDEncoding::flac);
+}
+
 } // namespace
 } // namespace lyrio

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ TEST_F(DiscTrackImportTest, EncodesMeasuresAndCopiesEachTrackWithItsNames)
         {CDEncoding::wav, "cd-mono-48k.wav", "wav"},
         {CDEncoding::m4a, "cd-stereo.aiff", "m4a"},
         {CDEncoding::mp3, "cd-mono-48k.wav", "mp3"},
+        {CDEncoding::flac, "cd-stereo.aiff", "flac"},
     };
     TrackTags tags = discTrackTags(metadata);
     tags.trackCount = 7;
@@ -104,6 +106,48 @@ TEST_F(DiscTrackImportTest, EncodesMeasuresAndCopiesEachTrackWithItsNames)
         EXPECT_EQ(test::tagProperties(alone, expected.keys()), expected);
         QFile::remove(alone);
     }
+}
+
+// What another program makes of an imported FLAC file: the reference
+// tools' own reading of its Vorbis comments and PICTURE block, and of its
+// audio against the MD5 signature the encoder wrote.
+TEST_F(DiscTrackImportTest, AFlacCopyNamesItselfToOtherPrograms)
+{
+    TrackTags tags = discTrackTags(metadata);
+    tags.trackCount = 7;
+    tags.cover = fileBytes(fixture(QStringLiteral("cover.jpg")));
+    const ChunkEntry outcome = importDiscTrack(QUrl::fromLocalFile(fixture(QStringLiteral("cd-stereo.aiff"))),
+                                               metadata, CDEncoding::flac, root(), tags);
+    ASSERT_TRUE(outcome.track) << qPrintable(outcome.copyError.value_or(QString()));
+    const QString file = outcome.track->path();
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000)) << qPrintable(program);
+        EXPECT_EQ(process.exitCode(), 0) << qPrintable(program) << ": "
+                                         << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+
+    const QStringList comments = run(QStringLiteral("metaflac"), {QStringLiteral("--export-tags-to=-"), file})
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& comment :
+         {QStringLiteral("TITLE=Naima"), QStringLiteral("ARTIST=John Coltrane"), QStringLiteral("ALBUM=Giant Steps"),
+          QStringLiteral("ALBUMARTIST=John Coltrane"), QStringLiteral("TRACKNUMBER=3/7")})
+        EXPECT_TRUE(comments.contains(comment)) << qPrintable(comment) << " in " << qPrintable(comments.join(u' '));
+
+    const QString picture = temporary.path() + QStringLiteral("/picture");
+    run(QStringLiteral("metaflac"), {QStringLiteral("--export-picture-to=") + picture, file});
+    EXPECT_EQ(fileBytes(picture), tags.cover);
+    const QString blocks = run(QStringLiteral("metaflac"), {QStringLiteral("--list"), QStringLiteral("--block-type=PICTURE"), file});
+    EXPECT_TRUE(blocks.contains(QStringLiteral("type: 3 (Cover (front))"))) << qPrintable(blocks);
+    EXPECT_TRUE(blocks.contains(QStringLiteral("MIME type: image/jpeg"))) << qPrintable(blocks);
+
+    const QString probed = run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                           QStringLiteral("-show_entries"),
+                                                           QStringLiteral("format_tags=title,track"), file});
+    EXPECT_TRUE(probed.contains(QStringLiteral("TAG:TITLE=Naima"))) << qPrintable(probed);
+    run(QStringLiteral("flac"), {QStringLiteral("--test"), QStringLiteral("--silent"), file});
 }
 
 TEST_F(DiscTrackImportTest, AFailedTrackGivesItsReasonAndLeavesNothingBehind)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ using test::probe;
 QString fileName(CDEncoding encoding)
 {
     const QString extensions[] = {QStringLiteral("aiff"), QStringLiteral("wav"), QStringLiteral("m4a"),
-                                  QStringLiteral("mp3")};
+                                  QStringLiteral("mp3"), QStringLiteral("flac")};
     return QStringLiteral("Track.") + extensions[int(encoding)];
 }
 
@@ -88,6 +89,8 @@ TEST(CDEncoder, WritesTheChosenFormatAtTheSourcesRateAndChannels)
         {CDEncoding::m4a, "cd-mono-48k.wav", "mov,mp4,m4a,3gp,3g2,mj2", "aac", 48000, 1},
         {CDEncoding::mp3, "cd-stereo.aiff", "mp3", "mp3", 44100, 2},
         {CDEncoding::mp3, "cd-mono-48k.wav", "mp3", "mp3", 48000, 1},
+        {CDEncoding::flac, "cd-stereo.aiff", "flac", "flac", 44100, 2},
+        {CDEncoding::flac, "cd-mono-48k.wav", "flac", "flac", 48000, 1},
     };
     for (const OutputCase& c : cases) {
         const QString source = QString::fromLatin1(c.source);
@@ -111,6 +114,12 @@ TEST(CDEncoder, WritesTheChosenFormatAtTheSourcesRateAndChannels)
             EXPECT_EQ(out.durationTs, sourceFrames);
             EXPECT_EQ(out.bitRate, qint64(c.sampleRate) * c.channels * 16);
             EXPECT_TRUE(test::decodedSamples(path) == test::decodedSamples(fixture(source))) << "samples differ";
+            break;
+        case CDEncoding::flac:
+            // Lossless, and smaller than the samples (noise compresses little).
+            EXPECT_EQ(out.durationTs, sourceFrames);
+            EXPECT_TRUE(test::decodedSamples(path) == test::decodedSamples(fixture(source))) << "samples differ";
+            EXPECT_LT(QFileInfo(path).size(), sourceFrames * c.channels * 2);
             break;
         case CDEncoding::m4a:
             EXPECT_EQ(out.majorBrand, QLatin1String("M4A "));

@@ -201,26 +201,35 @@ TEST_F(Removal, MovesCopiesToTheDesktopTrash)
 
 TEST_F(Removal, ACopyBroughtBackFromTheTrashIsRecoveredWithItsSidecars)
 {
-    const QList<Track> copies = imported({ QStringLiteral("tagged.mp3:in/song.mp3") });
-    ASSERT_EQ(copies.size(), 1);
-    const QUrl copy = copies.first().url();
-    writeFile(MediaStore::metadataSidecar(copy).toLocalFile(),
-        CDTrackMetadata { 4, QStringLiteral("Named"), QStringLiteral("Someone"), QStringLiteral("Somewhere") }
-            .toJson());
-    remove(player(), copies, true);
-    const QString trash = home() + QStringLiteral("/.local/share/Trash/files/");
-    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral(".song.mp3.lyrio-cover")))
-        << qPrintable(QDir(trash).entryList(QDir::Files | QDir::Hidden).join(u' '));
-    EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral(".song.mp3.lyrio-tags")));
-    EXPECT_TRUE(managedFiles().isEmpty());
+    player().setAddFlacAndOpus(true);
+    for (const QString& extension : {QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("opus")}) {
+        SCOPED_TRACE(extension.toStdString());
+        const QString song = QStringLiteral("song.") + extension;
+        imported({QStringLiteral("tagged.%1:in/%2").arg(extension, song)});
+        QList<Track> copies = player().library();
+        copies.removeIf([&](const Track& track) { return track.url().fileName() != song; });
+        ASSERT_EQ(copies.size(), 1);
+        const QUrl copy = copies.first().url();
+        writeFile(MediaStore::metadataSidecar(copy).toLocalFile(),
+            CDTrackMetadata { 4, QStringLiteral("Named"), QStringLiteral("Someone"), QStringLiteral("Somewhere") }
+                .toJson());
+        remove(player(), copies, true);
+        const QString trash = home() + QStringLiteral("/.local/share/Trash/files/");
+        EXPECT_TRUE(QFileInfo::exists(trash + QLatin1Char('.') + song + QStringLiteral(".lyrio-cover")))
+            << qPrintable(QDir(trash).entryList(QDir::Files | QDir::Hidden).join(u' '));
+        EXPECT_TRUE(QFileInfo::exists(trash + QLatin1Char('.') + song + QStringLiteral(".lyrio-tags")));
+        EXPECT_FALSE(QFileInfo::exists(copy.toLocalFile()));
 
-    // The user restores the copy in the file manager, then recovers it.
-    ASSERT_TRUE(QFile::rename(trash + QStringLiteral("song.mp3"), copy.toLocalFile()));
-    import({ player().importRoot() }, false, true);
-    ASSERT_EQ(player().library().size(), 1);
-    EXPECT_EQ(player().library().first().title(), QStringLiteral("Named"));
-    EXPECT_TRUE(player().library().first().art());
-    EXPECT_FALSE(QFileInfo::exists(trash + QStringLiteral(".song.mp3.lyrio-tags")));
+        // The user restores the copy in the file manager, then recovers it.
+        ASSERT_TRUE(QFile::rename(trash + song, copy.toLocalFile()));
+        import({ player().importRoot() }, false, true);
+        const auto recovered = std::find_if(player().library().cbegin(), player().library().cend(),
+                                            [&](const Track& track) { return track.url() == copy; });
+        ASSERT_NE(recovered, player().library().cend());
+        EXPECT_EQ(recovered->title(), QStringLiteral("Named"));
+        EXPECT_TRUE(recovered->art());
+        EXPECT_FALSE(QFileInfo::exists(trash + QLatin1Char('.') + song + QStringLiteral(".lyrio-tags")));
+    }
 }
 
 TEST_F(Removal, AMissingManagedFileIsJustRemoved)

@@ -58,7 +58,7 @@ TEST_F(PlayerStore, ChangingSortKeysSavesThemAtOnce)
     EXPECT_EQ(sortSpy.count(), 2);
 }
 
-TEST_F(PlayerStore, VolumeShuffleAndRepeatAreSavedAndReadBackAtTheNextStart)
+TEST_F(PlayerStore, VolumeShuffleRepeatAndAddedFormatsAreSavedAndReadBackAtTheNextStart)
 {
     const QString file
         = home() + QStringLiteral("/playback-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".ini");
@@ -67,12 +67,15 @@ TEST_F(PlayerStore, VolumeShuffleAndRepeatAreSavedAndReadBackAtTheNextStart)
         Player first(QUrl(), store);
         EXPECT_FALSE(first.shuffle());
         EXPECT_FALSE(first.repeatAll());
+        EXPECT_FALSE(first.addFlacAndOpus());
         first.setVolume(0.35);
         first.setShuffle(true);
         first.setRepeatAll(true);
+        first.setAddFlacAndOpus(true);
         EXPECT_EQ(store.number(QStringLiteral("volume")), 0.35);
         EXPECT_EQ(store.boolean(QStringLiteral("shuffle")), true);
         EXPECT_EQ(store.boolean(QStringLiteral("repeatAll")), true);
+        EXPECT_EQ(store.boolean(QStringLiteral("addFlacAndOpus")), true);
         store.flush();
     }
     QSettingsStore store(file);
@@ -80,6 +83,7 @@ TEST_F(PlayerStore, VolumeShuffleAndRepeatAreSavedAndReadBackAtTheNextStart)
     EXPECT_DOUBLE_EQ(next.volume(), 0.35);
     EXPECT_TRUE(next.shuffle());
     EXPECT_TRUE(next.repeatAll());
+    EXPECT_TRUE(next.addFlacAndOpus());
 }
 
 TEST_F(PlayerStore, MalformedPlaybackSettingsReadAsDefaults)
@@ -105,13 +109,15 @@ TEST_F(PlayerStore, MalformedPlaybackSettingsReadAsDefaults)
     for (const Case& c : cases) {
         QFile ini(file);
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(QByteArray("[General]\nvolume=") + c.volume + "\nshuffle=" + c.flag + "\nrepeatAll=" + c.flag + "\n");
+        ini.write(QByteArray("[General]\nvolume=") + c.volume + "\nshuffle=" + c.flag + "\nrepeatAll=" + c.flag
+                  + "\naddFlacAndOpus=" + c.flag + "\n");
         ini.close();
         QSettingsStore store(file);
         Player p(QUrl(), store);
         EXPECT_DOUBLE_EQ(p.volume(), c.expectedVolume) << c.volume;
         EXPECT_EQ(p.shuffle(), c.expectedFlag) << c.flag;
         EXPECT_EQ(p.repeatAll(), c.expectedFlag) << c.flag;
+        EXPECT_EQ(p.addFlacAndOpus(), c.expectedFlag) << c.flag;
     }
 }
 
@@ -155,6 +161,23 @@ TEST_F(PlayerStore, AddQueuesJobsAndStartsOneRun)
     EXPECT_TRUE(player().importing());
     ASSERT_EQ(player().pending.size(), 2);
     EXPECT_TRUE(player().pending.at(1).recovering);
+}
+
+TEST_F(PlayerStore, JobsTakeTheFormatsAddedWhenQueuedAndARestoreTakesEvery)
+{
+    CountingRunner runner;
+    player().setImportRunner(&runner);
+    const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/x/a.flac"))};
+    player().add(urls, false, false);
+    player().setAddFlacAndOpus(true);
+    EXPECT_EQ(defaults.boolean(QStringLiteral("addFlacAndOpus")), true);
+    player().add(urls, false, true);
+    player().setAddFlacAndOpus(false);
+    player().add(urls, true, false);
+    ASSERT_EQ(player().pending.size(), 3);
+    EXPECT_EQ(player().pending.at(0).formats, FormatSet::standard);
+    EXPECT_EQ(player().pending.at(1).formats, FormatSet::withFlacAndOpus);
+    EXPECT_EQ(player().pending.at(2).formats, FormatSet::withFlacAndOpus);
 }
 
 TEST_F(PlayerStore, RestoreQueuesSavedPathsInPlainTextOrder)

@@ -24,6 +24,8 @@ void tag(const QString& path, const char* snippet)
                                           "from mutagen.oggvorbis import OggVorbis\n"
                                           "from mutagen.wave import WAVE\n"
                                           "from mutagen.aiff import AIFF\n"
+                                          "from mutagen.flac import FLAC\n"
+                                          "from mutagen.oggopus import OggOpus\n"
                                           "path = sys.argv[1]\n")
         + QString::fromUtf8(snippet);
     QProcess python;
@@ -115,6 +117,25 @@ const TagCase tagCases[] = {
         "t.add(TXXX(encoding=3, desc='replaygain_album_gain', text=['nan dB']))\n"
         "t.save()\n",
         {} },
+    { "FLAC Vorbis comments", "tagged.flac",
+        "f = FLAC(path)\n"
+        "f['REPLAYGAIN_TRACK_GAIN'] = '-4.5 dB'\n"
+        "f['REPLAYGAIN_TRACK_PEAK'] = '0.9'\n"
+        "f.save()\n",
+        { -4.5, 0.9, {}, {} } },
+    // Relative to −23 LUFS; ReplayGain values in Opus comments are ignored.
+    { "Opus: R128 gains only", "quiet.opus", "", { 3.0, {}, 6.0, {} } },
+    { "Opus without R128 gains", "tagged.opus",
+        "f = OggOpus(path)\n"
+        "f['REPLAYGAIN_TRACK_GAIN'] = '-2 dB'\n"
+        "f.save()\n",
+        {} },
+    { "Opus in a file named .ogg", "opus-stream.ogg",
+        "f = OggOpus(path)\n"
+        "f['REPLAYGAIN_TRACK_GAIN'] = '-2 dB'\n"
+        "f['R128_TRACK_GAIN'] = '-1280'\n"
+        "f.save()\n",
+        { 0.0, {}, {}, {} } },
     { "no tags", "tagged.m4a", "", {} },
 };
 

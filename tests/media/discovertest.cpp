@@ -55,3 +55,15 @@ TEST_F(Discover, SkipsMissingUnsupportedAndNonFileInputs)
                     .isEmpty());
     EXPECT_TRUE(Track::discover({}).isEmpty());
 }
+
+TEST_F(Discover, FlacAndOpusOnlyWhenTheyAreAdded)
+{
+    for (const char* name : { "m/a.flac", "m/b.OPUS", "m/c.mp3", "m/d.fla" })
+        write(QString::fromUtf8(name), "x");
+    EXPECT_EQ(discovered({ url(QStringLiteral("m")) }), QStringList { QStringLiteral("m/c.mp3") });
+    EXPECT_TRUE(Track::discover({ url(QStringLiteral("m/a.flac")) }).isEmpty());
+    QStringList found;
+    for (const QUrl& file : Track::discover({ url(QStringLiteral("m")) }, FormatSet::withFlacAndOpus))
+        found.append(file.fileName());
+    EXPECT_EQ(found, (QStringList { QStringLiteral("a.flac"), QStringLiteral("b.OPUS"), QStringLiteral("c.mp3") }));
+}

@@ -170,7 +170,8 @@ TEST_F(ReadTrack, DurationIsThatOfTheAudioPresent)
              "vbr-noheader.mp3", // a variable bit rate without one
              "trailing-tags.mp3", // an APE and an ID3v2 tag after the audio
              "cut-vbr-long.mp3", "cut-vbr-short.mp3", "cut-cbr.mp3", // cut short: played up to the cut
-             "ac3.m4a", "eac3.m4a", "flac.m4a", "opus.m4a", "rf64.wav" }) {
+             "ac3.m4a", "eac3.m4a", "flac.m4a", "opus.m4a", "rf64.wav",
+             "cut-long.flac", "cut-long.opus" }) { // cut in half: the frames and whole pages present
         const QString file = QString::fromUtf8(name);
         ASSERT_TRUE(decoded.contains(file)) << name;
         const std::optional<Track> track = read(place(file, file));

@@ -25,6 +25,12 @@ TEST(CDEncoding, StoredTextsAndOrder)
     EXPECT_EQ(storedText(allCDEncodings().first()), QStringLiteral("AIFF (lossless)"));
     EXPECT_EQ(cdEncodingFromText(QStringLiteral("MP3 (192 kbps)")), CDEncoding::mp3);
     EXPECT_EQ(cdEncodingFromText(QStringLiteral("mp3")), std::nullopt);
+    EXPECT_EQ(cdEncodingFromText(QStringLiteral("FLAC (lossless)")), CDEncoding::flac);
+    // FLAC is offered only while FLAC files are added, after the others.
+    EXPECT_EQ(cdEncodings(FormatSet::standard),
+              (QList<CDEncoding>{CDEncoding::aiff, CDEncoding::wav, CDEncoding::m4a, CDEncoding::mp3}));
+    EXPECT_EQ(cdEncodings(FormatSet::withFlacAndOpus), cdEncodings(FormatSet::standard) + QList{CDEncoding::flac});
+    EXPECT_EQ(cdEncodings(FormatSet::withFlacAndOpus), allCDEncodings());
 }
 
 TEST(CDTrackMetadata, DecodesOnlyCompleteWellTypedRecords)

@@ -18,23 +18,29 @@ TEST(Track, SupportAndFormatFollowTheExtension)
     struct Case {
         const char* name;
         bool supported;
+        bool withFlacAndOpus; // supported when FLAC and Opus are added
         const char* format;
         bool vorbis;
     };
     const Case cases[] = {
-        {"/m/song.MP3", true, "MP3", false}, {"/m/song.Wave", true, "WAVE", false},
-        {"/m/song.opus", false, "OPUS", false}, {"/m/song.flac", false, "FLAC", false},
-        {"/m/song", false, "", false},          {"/m/song.oga", true, "OGA", true},
-        {"/m/song.OGG", true, "OGG", true},     {"/m/song.m4a", true, "M4A", false},
-        {"/m.d/song", false, "", false},
+        {"/m/song.MP3", true, true, "MP3", false},     {"/m/song.Wave", true, true, "WAVE", false},
+        {"/m/song.opus", false, true, "OPUS", false},  {"/m/song.flac", false, true, "FLAC", false},
+        {"/m/song.FLAC", false, true, "FLAC", false},  {"/m/song.Opus", false, true, "OPUS", false},
+        {"/m/song", false, false, "", false},          {"/m/song.oga", true, true, "OGA", true},
+        {"/m/song.OGG", true, true, "OGG", true},      {"/m/song.m4a", true, true, "M4A", false},
+        {"/m.d/song", false, false, "", false},        {"/m/song.fla", false, false, "FLA", false},
     };
     for (const Case& c : cases) {
         const Track track = trackAt(QString::fromUtf8(c.name));
         EXPECT_EQ(Track::isSupported(track.path()), c.supported) << c.name;
+        EXPECT_EQ(Track::isSupported(track.path(), FormatSet::standard), c.supported) << c.name;
+        EXPECT_EQ(Track::isSupported(track.path(), FormatSet::withFlacAndOpus), c.withFlacAndOpus) << c.name;
         EXPECT_EQ(track.format(), QString::fromUtf8(c.format)) << c.name;
         EXPECT_EQ(track.isVorbis(), c.vorbis) << c.name;
     }
     EXPECT_EQ(Track::extensions().size(), 9);
+    EXPECT_EQ(Track::extensions(FormatSet::withFlacAndOpus) - Track::extensions(),
+              (QSet<QString>{QStringLiteral("flac"), QStringLiteral("opus")}));
 }
 
 TEST(Track, RelocatedKeepsEverythingButTheLocation)

@@ -9,12 +9,18 @@ using namespace lyrio::test;
 
 namespace {
 
+QStringList splitFiles(const QString& extension)
+{
+    return {splitFile(1, extension), splitFile(2, extension), splitFile(3, extension)};
+}
+
 // Three players of the split-sine parts, the first one tapped.
 struct SplitQueue {
-    explicit SplitQueue(const QString& extension)
+    explicit SplitQueue(const QString& extension) : SplitQueue(splitFiles(extension)) {}
+    explicit SplitQueue(const QStringList& files)
     {
         for (int part = 1; part <= 3; ++part) {
-            auto player = openNullAudioFilePlayer(QUrl::fromLocalFile(splitFile(part, extension)),
+            auto player = openNullAudioFilePlayer(QUrl::fromLocalFile(files.at(part - 1)),
                                                   [this](std::span<const qint16> block) {
                                                       std::lock_guard lock(mutex);
                                                       samples.insert(samples.end(), block.begin(), block.end());
@@ -32,6 +38,17 @@ struct SplitQueue {
         return samples;
     }
 
+    // Joins the three, plays them through and waits for the third's end.
+    void playChained()
+    {
+        ASSERT_TRUE(players[0]->chainNext(*players[1]));
+        ASSERT_TRUE(players[1]->chainNext(*players[2]));
+        ASSERT_TRUE(players[0]->play());
+        ASSERT_TRUE(waitFor([&] { return ends.size() == 3; }));
+        EXPECT_EQ(ends, (QStringList{QStringLiteral("1:1"), QStringLiteral("2:1"), QStringLiteral("3:1")}));
+        EXPECT_FALSE(players[2]->isPlaying());
+    }
+
     std::mutex mutex;
     std::vector<qint16> samples;
     QStringList ends;
@@ -44,17 +61,13 @@ TEST(GaplessChain, SplitSinePlaysBackAsTheSource)
 {
     const auto source = splitSource();
     ASSERT_EQ(qsizetype(source.size()), splitSourceFrames * 2);
-    for (const SplitFormat& format : splitFormats) {
+    std::vector<SplitFormat> formats(std::begin(splitFormats), std::end(splitFormats));
+    formats.insert(formats.end(), std::begin(decodedSplitFormats), std::end(decodedSplitFormats));
+    for (const SplitFormat& format : formats) {
         const QString extension = QString::fromLatin1(format.extension);
         SCOPED_TRACE(format.extension);
         SplitQueue queue(extension);
-        auto& players = queue.players;
-        ASSERT_TRUE(players[0]->chainNext(*players[1]));
-        ASSERT_TRUE(players[1]->chainNext(*players[2]));
-        ASSERT_TRUE(players[0]->play());
-        ASSERT_TRUE(waitFor([&] { return queue.ends.size() == 3; }));
-        EXPECT_EQ(queue.ends, (QStringList{QStringLiteral("1:1"), QStringLiteral("2:1"), QStringLiteral("3:1")}));
-        EXPECT_FALSE(players[2]->isPlaying());
+        queue.playChained();
 
         // Delay and padding removed: exactly the source's length, every
         // sample where the source has it, and nothing but the codec's own
@@ -65,6 +78,36 @@ TEST(GaplessChain, SplitSinePlaysBackAsTheSource)
         const Deviation deviation = largestDeviation(played, source, format.edge);
         EXPECT_LE(deviation.largest, format.elsewhere) << "at frame " << deviation.frame;
     }
+}
+
+// Each Opus part starts with its encoder's pre-skip, which the decoder
+// drops, and ends where its last granule says, short of the last packet's
+// end: exact to the sample, the three are the source again. Further than
+// 43 ms from a cut the codec's own error stays within 130 steps of the
+// source; one sample lost or added at a cut moves the wave after it by
+// about 800.
+TEST(GaplessChain, OpusPartsTrimmedToTheSampleJoinToTheSource)
+{
+    const auto source = decodedFile(fixture(QStringLiteral("split48-source.wav")));
+    ASSERT_EQ(qsizetype(source.size()), split48SourceFrames * 2);
+    const QStringList files{split48File(1), split48File(2), split48File(3)};
+    SplitQueue queue(files);
+    queue.playChained();
+
+    const auto played = queue.played();
+    EXPECT_EQ(qsizetype(played.size()) / 2, split48SourceFrames);
+    std::vector<qint16> alone;
+    for (const QString& file : files) {
+        const auto samples = decodedFile(file);
+        alone.insert(alone.end(), samples.begin(), samples.end());
+    }
+    EXPECT_TRUE(played == alone);
+    const Deviation deviation = largestDeviation(played, source, 2048, 0, split48Cuts);
+    EXPECT_LE(deviation.largest, 300) << "at frame " << deviation.frame;
+    // The players' lengths are those of the parts, pre-skip left out.
+    for (int part = 0; part < 3; ++part)
+        EXPECT_DOUBLE_EQ(queue.players[size_t(part)]->duration(),
+                         double(split48Cuts[part + 1] - split48Cuts[part]) / 48000);
 }
 
 TEST(GaplessChain, PositionsFollowEachPlayer)

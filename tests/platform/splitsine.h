@@ -64,14 +64,14 @@ struct Deviation {
 };
 
 inline Deviation largestDeviation(std::span<const qint16> played, std::span<const qint16> reference,
-                                  qsizetype edge = 0, qsizetype firstFrame = 0)
+                                  qsizetype edge = 0, qsizetype firstFrame = 0,
+                                  std::span<const qsizetype> cuts = splitCuts)
 {
     Deviation result;
     const size_t count = std::min(played.size(), reference.size());
     for (size_t i = 0; i < count; ++i) {
         const auto frame = firstFrame + qsizetype(i / 2);
-        if (std::any_of(std::begin(splitCuts), std::end(splitCuts),
-                        [&](qsizetype cut) { return std::abs(frame - cut) < edge; }))
+        if (std::any_of(cuts.begin(), cuts.end(), [&](qsizetype cut) { return std::abs(frame - cut) < edge; }))
             continue;
         const int difference = std::abs(int(played[i]) - int(reference[i]));
         if (difference > result.largest)
@@ -95,5 +95,19 @@ struct SplitFormat {
     int elsewhere;       // largest difference from the source beyond them
 };
 inline constexpr SplitFormat splitFormats[] = {{"wav", 0, 0}, {"mp3", 2048, 50}, {"m4a", 2048, 150}};
+// Lossless FLAC gives the source back exactly. It is checked by decoding
+// alone: what a recording adds to that does not depend on the format.
+inline constexpr SplitFormat decodedSplitFormats[] = {{"flac", 0, 0}};
+
+// The same six seconds of sine at 48 kHz, the only rate Opus decodes to,
+// cut at other arbitrary positions, each part encoded as Opus (256 kb/s)
+// with its encoder's pre-skip and its end given by its last granule.
+inline constexpr qsizetype split48Cuts[] = {0, 96011, 190500, 288000};
+inline constexpr qsizetype split48SourceFrames = split48Cuts[3];
+
+inline QString split48File(int part)
+{
+    return fixture(QStringLiteral("split48-%1.opus").arg(part));
+}
 
 } // namespace lyrio::test

@@ -9,9 +9,10 @@
 // --musicbrainz is given, test and copy with the read offset (default: the
 // "cdReadOffset" setting), checked against the AccurateRip database at
 // --accuraterip (default: the "accurateRipBaseAddress" setting), with a rip
-// log. The album and artist typed as given, the encoding E (aiff, wav, m4a
-// or mp3; default: the "cdEncoding" setting in FILE). No cover is
-// downloaded. Waits for the import to end.
+// log. The album and artist typed as given, the encoding E (aiff, wav, m4a,
+// mp3, or flac while the "addFlacAndOpus" setting in FILE is on; default:
+// the "cdEncoding" setting in FILE). No cover is downloaded. Waits for the
+// import to end.
 // Prints {"library":[track…],"alert":text or null,"unavailableCount":n,"importRevision":n,
 //         "discProgress":[{"completed":n,"total":n}…, null]} (every value discProgress took),
 // and for a drive or image also "tracks":[{"number","step","verdict"}] and "ripLog" (a path or null).
@@ -110,8 +111,11 @@ int cdImportCommand(Arguments& arguments)
         dialog.chooseDisc();
     if (dialog.rows().isEmpty())
         throw CommandError(dialog.status());
-    if (chosenEncoding)
+    if (chosenEncoding) {
+        if (!dialog.offeredEncodings().contains(*chosenEncoding))
+            throw CommandError(QStringLiteral("flac needs the addFlacAndOpus setting"));
         dialog.setEncoding(*chosenEncoding);
+    }
     if (disc) {
         QEventLoop loop;
         QObject::connect(&dialog.rip(), &DiscRipImport::finished, &loop, &QEventLoop::quit);

@@ -1,4 +1,4 @@
-// lyrio-dev encode aiff|wav|m4a|mp3 SOURCE WORKDIR
+// lyrio-dev encode aiff|wav|m4a|mp3|flac SOURCE WORKDIR
 // Encodes one CD track as the CD import does and prints {"path": output}.
 #include "arguments.h"
 #include "devjson.h"

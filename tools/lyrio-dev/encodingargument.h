@@ -6,7 +6,7 @@
 
 namespace lyrio::dev {
 
-// An encoding named on the command line: aiff, wav, m4a or mp3.
+// An encoding named on the command line: aiff, wav, m4a, mp3 or flac.
 // Throws CommandError for anything else.
 [[nodiscard]] CDEncoding parseEncoding(const QString& text);
 

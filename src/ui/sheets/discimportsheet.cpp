@@ -206,7 +206,7 @@ QWidget* DiscImportSheet::buildMetadata()
     m_format = new QComboBox(box);
     m_format->setAccessibleName(QStringLiteral("Format"));
     formatLabel->setBuddy(m_format);
-    for (const CDEncoding encoding : allCDEncodings())
+    for (const CDEncoding encoding : m_import->offeredEncodings())
         m_format->addItem(storedText(encoding), QVariant::fromValue(int(encoding)));
     connect(m_format, &QComboBox::activated, this, [this](int index) {
         m_import->setEncoding(static_cast<CDEncoding>(m_format->itemData(index).toInt()));
