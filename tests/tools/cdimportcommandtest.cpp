@@ -70,7 +70,7 @@ TEST_F(LyrioDevCDImport, RunsACDJobAndPrintsTheLibraryTheAlertAndTheProgress)
     EXPECT_EQ(result.json.value(QStringLiteral("alert")).toString(),
               QStringLiteral("Could not read 1 files:\nTrack 3.aiff: The audio could not be decoded."));
 
-    result = run({first, QStringLiteral("--encoding"), QStringLiteral("flac")});
+    result = run({first, QStringLiteral("--encoding"), QStringLiteral("ogg")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.json.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("unknown encoding")));
 }
