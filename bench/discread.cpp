@@ -5,7 +5,10 @@
 // the same image to one WAV (`cd-paranoia -d IMAGE 1-`). Then the whole
 // import of the image: reading on one thread while the encoders (MP3) run on
 // the background pool; "cores_busy" is its CPU time over its wall time.
-// The machine may be shared: each benchmark also reports "cpu_ms".
+// The machine may be shared: each benchmark also reports "cpu_ms", and the
+// import "threads_wanting_cpu", how many of its threads on average were
+// running or ready to run (sampled every 10 ms), which other programs do
+// not change: 2 means the pipeline had work for both cores.
 #include "cputime.h"
 
 #include "cdimport/discrip.h"
@@ -21,11 +24,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace {
 
@@ -81,11 +88,32 @@ void paranoiaTool(benchmark::State& state)
     });
 }
 
+// This process's threads running or ready to run, but the calling one.
+int threadsWantingCpu()
+{
+    const QString self = QString::number(gettid());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    int count = 0;
+    for (const QString& thread : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(thread) + QStringLiteral("/stat"));
+        if (thread == self || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "tid (name) S …": the state follows the name, which may hold spaces.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close > 0 && close + 2 < line.size() && line.at(close + 2) == 'R')
+            ++count;
+    }
+    return count;
+}
+
 void importImage(benchmark::State& state)
 {
     const Setup& s = setup();
     double cpu = 0;
     double wall = 0;
+    qint64 wanting = 0;
+    qint64 samples = 0;
     for (auto _ : state) {
         QTemporaryDir root(s.folder.path() + QStringLiteral("/root-XXXXXX"));
         lyrio::MemorySettingsStore defaults;
@@ -101,6 +129,12 @@ void importImage(benchmark::State& state)
                 { n, QStringLiteral("Track %1").arg(n), QStringLiteral("Bench"), QStringLiteral("Bench") });
         QEventLoop loop;
         QObject::connect(&import, &lyrio::DiscRipImport::finished, &loop, &QEventLoop::quit);
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            wanting += threadsWantingCpu();
+            ++samples;
+        });
+        sampler.start(10);
         const double cpuStart = cpuSeconds(RUSAGE_SELF);
         QElapsedTimer timer;
         timer.start();
@@ -111,6 +145,7 @@ void importImage(benchmark::State& state)
     }
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0 / double(state.iterations()));
     state.counters["cores_busy"] = benchmark::Counter(cpu / wall);
+    state.counters["threads_wanting_cpu"] = benchmark::Counter(double(wanting) / double(std::max<qint64>(samples, 1)));
 }
 
 } // namespace
