@@ -46,7 +46,8 @@ protected:
     }
     [[nodiscard]] bool finished() const
     {
-        return waitFor([this] { return library->idle() && library->progressText().isEmpty(); }, 30000);
+        // The analysis runs at idle priority: a busy machine may hold it back for long.
+        return waitFor([this] { return library->idle() && library->progressText().isEmpty(); }, 120000);
     }
 
     MemorySettingsStore settingsStore;

@@ -171,7 +171,8 @@ protected:
         player().setLibrary({ *loud, *quiet });
         player().setVolume(1.0);
         loudness = std::make_unique<LoudnessLibrary>(player(), settings, folder + QStringLiteral("/Loudness.store"));
-        ASSERT_TRUE(waitFor([&] { return loudness->idle() && loudness->progressText().isEmpty(); }, 30000));
+        // The analysis runs at idle priority: a busy machine may hold it back for long.
+        ASSERT_TRUE(waitFor([&] { return loudness->idle() && loudness->progressText().isEmpty(); }, 120000));
         // A long sink buffer rides out stalls of a busy machine.
         engine = std::make_unique<PlaybackEngine>(player(), [](const QUrl& url) {
             return openDecodingFilePlayer(url, [](PcmStream& stream, AudioOutput::EndHandler onEnd) {
