@@ -459,6 +459,10 @@ void DiscImport::submitDisc()
         request.tracks.append(submission.disc.value(url));
     request.album.albumArtist = submission.album.artist();
     request.album.trackCount = int(m_disc->toc.audioTracks().size());
+    // A cover the album has already goes into each file's own tags; one
+    // downloaded now arrives too late for them.
+    if (const ArtworkRef cover = m_artwork.custom(ArtworkLibrary::Target::album(submission.album)))
+        request.album.cover = cover->bytes();
     m_rip.start(request);
     if (m_fetchCover && !m_artist.trimmed().isEmpty() && !effectiveAlbum().isEmpty()
         && !m_artwork.custom(ArtworkLibrary::Target::album(submission.album)))
