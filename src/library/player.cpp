@@ -16,7 +16,6 @@ const QString customNamesKey = QStringLiteral("customNames");
 const QString volumeKey = QStringLiteral("volume");
 const QString shuffleKey = QStringLiteral("shuffle");
 const QString repeatAllKey = QStringLiteral("repeatAll");
-const QString addFlacAndOpusKey = QStringLiteral("addFlacAndOpus");
 
 // A stored volume outside 0…1 was not written by us: the default is safer
 // than clamping it to full loudness.
@@ -46,7 +45,7 @@ Player::Player(QUrl importRoot, SettingsStore& libraryDefaults, QObject* parent)
     m_volume = storedVolume(m_libraryDefaults).value_or(m_volume);
     m_shuffle = m_libraryDefaults.boolean(shuffleKey).value_or(m_shuffle);
     m_repeatAll = m_libraryDefaults.boolean(repeatAllKey).value_or(m_repeatAll);
-    m_addFlacAndOpus = m_libraryDefaults.boolean(addFlacAndOpusKey).value_or(m_addFlacAndOpus);
+    m_addFlacAndOpus = m_libraryDefaults.boolean(addFlacAndOpusKey()).value_or(m_addFlacAndOpus);
 }
 
 Player::~Player()
@@ -159,7 +158,7 @@ void Player::setVolume(double volume)
 void Player::setAddFlacAndOpus(bool add)
 {
     m_addFlacAndOpus = add;
-    m_libraryDefaults.setBoolean(addFlacAndOpusKey, add);
+    m_libraryDefaults.setBoolean(addFlacAndOpusKey(), add);
     Q_EMIT addFlacAndOpusChanged();
 }
 

@@ -136,6 +136,7 @@ public:
     [[nodiscard]] const QUrl& importRoot() const { return m_importRoot; }
     [[nodiscard]] SettingsStore& libraryDefaults() const { return m_libraryDefaults; }
     [[nodiscard]] static QString libraryKey() { return QStringLiteral("libraryPaths"); }
+    [[nodiscard]] static QString addFlacAndOpusKey() { return QStringLiteral("addFlacAndOpus"); }
 
     // Paths of every track added and not removed since; loaded on first use.
     [[nodiscard]] const QSet<QString>& savedPaths();

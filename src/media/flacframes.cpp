@@ -134,7 +134,6 @@ std::optional<FlacStreamInfo> parseStreamInfo(const QByteArray& block)
         return std::nullopt;
     const auto* bytes = reinterpret_cast<const uchar*>(block.constData());
     FlacStreamInfo info;
-    info.minBlockSize = int(bigEndian(bytes, 2));
     info.maxBlockSize = int(bigEndian(bytes + 2, 2));
     info.maxFrameSize = bigEndian(bytes + 7, 3);
     info.sampleRate = int(bigEndian(bytes + 10, 3) >> 4);

@@ -13,8 +13,7 @@ namespace lyrio {
 
 // What a FLAC stream's STREAMINFO block states.
 struct FlacStreamInfo {
-    int minBlockSize = 0; // samples per channel
-    int maxBlockSize = 0;
+    int maxBlockSize = 0; // samples per channel
     quint32 maxFrameSize = 0; // bytes; 0: not stated
     int sampleRate = 0;
     int channels = 0;

@@ -5,6 +5,8 @@
 
 namespace lyrio {
 
+class Track;
+
 // The codec of an Ogg file's first logical stream, told by the first packet
 // on its first page: Vorbis ("\x01vorbis"), Opus ("OpusHead") or FLAC
 // ("\x7FFLAC"); `none` for anything else, a file that is not Ogg, or one
@@ -16,8 +18,6 @@ enum class OggCodec { none, vorbis, opus, flac };
 [[nodiscard]] OggCodec oggCodec(const QByteArray& start);
 // Reads the start of the file. Any thread.
 [[nodiscard]] OggCodec oggCodecOfFile(const QString& path);
-
-class Track;
 
 // Whether a track is Ogg Vorbis, which the player does not read and which is
 // decoded to a temporary file before it plays: an Ogg file (hasOggExtension)

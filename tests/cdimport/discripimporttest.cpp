@@ -1,6 +1,7 @@
 #include "discanswers.h"
 #include "disctestsupport.h"
 #include "localcatalog.h"
+#include "tagproperties.h"
 #include "testenvironment.h"
 #include "waitfor.h"
 
@@ -17,6 +18,9 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +146,31 @@ TEST_F(DiscRipImportTest, ADatabaseThatCannotAnswerNeverBlocksTheImport)
         EXPECT_EQ(verdicts(), QStringList(3, QString::fromLatin1(c.verdict)));
         EXPECT_EQ(player.library().size(), imported);
     }
+}
+
+TEST_F(DiscRipImportTest, AFlacRipCarriesItsNamesAndTheAlbumsCoverInItsOwnTags)
+{
+    server.route("/ws/2/discid/.z7ly52DledthaBd5IXfl1U5jx4-", HttpResponse::json(releasesJson(3)));
+    open();
+    server.route(dbarPath(), HttpResponse::withStatus(404));
+    const auto album = ArtworkLibrary::Target::album(AlbumID(dialog->artist(), dialog->effectiveAlbum()));
+    waitForTask(artwork.apply(QUrl::fromLocalFile(test::fixture(QStringLiteral("cover.png"))), album));
+    ASSERT_TRUE(artwork.custom(album));
+    player.setAddFlacAndOpus(true);
+    dialog->setEncoding(CDEncoding::flac);
+    import();
+    ASSERT_EQ(player.library().size(), 3);
+    const Track& second = player.library()[1];
+    EXPECT_TRUE(second.path().endsWith(QStringLiteral("/02 Song 2.flac"))) << qPrintable(second.path());
+    const QMap<QString, QString> expected{{QStringLiteral("TITLE"), QStringLiteral("Song 2")},
+                                          {QStringLiteral("ALBUM"), QStringLiteral("Generated Disc")},
+                                          {QStringLiteral("TRACKNUMBER"), QStringLiteral("2/3")}};
+    EXPECT_EQ(test::tagProperties(second.path(), expected.keys()), expected);
+    TagLib::FLAC::File file(QFile::encodeName(second.path()).constData());
+    ASSERT_EQ(file.pictureList().size(), 1U);
+    const TagLib::ByteVector picture = file.pictureList().front()->data();
+    EXPECT_EQ(QByteArray(picture.data(), qsizetype(picture.size())), artwork.custom(album)->bytes());
+    EXPECT_EQ(file.pictureList().front()->type(), TagLib::FLAC::Picture::FrontCover);
 }
 
 TEST_F(DiscRipImportTest, AnUnknownDiscFallsBackToTheSearchByName)

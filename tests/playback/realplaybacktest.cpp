@@ -52,8 +52,11 @@ TEST_F(RealPlayback, EveryFormatPlaysInQueueOrderToTheEnd)
 {
     QList<Track> queue;
     QStringList names;
+    // Ogg files by their stream: Opus and FLAC in .ogg and .oga play as
+    // they are, Vorbis in .opus is decoded first.
     for (const char* name : {"tagged.mp3", "tagged.m4a", "alac.m4a", "tagged.wav", "tagged.aiff", "plain.aifc",
-                             "tone.caf", "tagged.ogg"}) {
+                             "tone.caf", "tagged.flac", "hires.flac", "tagged.opus", "opus-stream.ogg",
+                             "flac-stream.oga", "vorbis-stream.opus", "tagged.ogg"}) {
         queue.append(fixtureTrack(QString::fromLatin1(name)));
         names.append(QString::fromLatin1(name));
     }

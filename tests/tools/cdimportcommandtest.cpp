@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,19 @@ TEST_F(LyrioDevCDImport, RunsACDJobAndPrintsTheLibraryTheAlertAndTheProgress)
     result = run({first, QStringLiteral("--encoding"), QStringLiteral("ogg")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.json.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("unknown encoding")));
+
+    // FLAC only while the settings file adds FLAC and Opus files.
+    result = run({first, QStringLiteral("--encoding"), QStringLiteral("flac")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.json.value(QStringLiteral("error")).toString(),
+              QStringLiteral("flac needs the addFlacAndOpus setting"));
+    QSettings(path(QStringLiteral("settings.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("addFlacAndOpus"), true);
+    result = run({first, QStringLiteral("--encoding"), QStringLiteral("flac")});
+    ASSERT_EQ(result.exitCode, 0) << qPrintable(result.json.value(QStringLiteral("error")).toString());
+    const QStringList paths = libraryPaths(result);
+    ASSERT_EQ(paths.size(), 3);
+    EXPECT_TRUE(paths.last().endsWith(QStringLiteral("/01 Track 1.flac"))) << qPrintable(paths.last());
 }
 
 } // namespace

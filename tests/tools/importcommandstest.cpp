@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -100,4 +101,22 @@ TEST_F(LyrioDevImport, ErrorsPrintJsonAndFail)
         EXPECT_EQ(result.exitCode, 1) << qPrintable(arguments.join(QLatin1Char(' ')));
         EXPECT_TRUE(result.json.value(QStringLiteral("error")).isString());
     }
+}
+
+TEST_F(LyrioDevImport, FlacAndOpusFollowTheSettingInTheSettingsFile)
+{
+    place(QStringLiteral("tagged.flac"), QStringLiteral("in/a.flac"));
+    place(QStringLiteral("tagged.opus"), QStringLiteral("in/b.opus"));
+    DevToolResult result = run(QStringLiteral("import"), {path(QStringLiteral("in"))});
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(libraryPaths(result).isEmpty());
+    EXPECT_EQ(result.json.value(QStringLiteral("alert")).toString(),
+              QStringLiteral("No supported audio files were found in the selected locations."));
+
+    QSettings(path(QStringLiteral("settings.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("addFlacAndOpus"), true);
+    result = run(QStringLiteral("import"), {path(QStringLiteral("in"))});
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(libraryPaths(result), (QStringList{path(QStringLiteral("Lyrio/Kind of Blue/Miles Davis/a.flac")),
+                                                 path(QStringLiteral("Lyrio/Kind of Blue/Miles Davis/b.opus"))}));
 }

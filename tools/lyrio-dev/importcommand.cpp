@@ -1,7 +1,8 @@
 // lyrio-dev import PATH... --root DIR --settings FILE [--recover] [--cache FILE]
 // Restores the library saved in FILE, imports the files and folders given
 // into the managed folder DIR (with --recover, then also scans DIR for
-// copies not in the library) and waits for the run to end.
+// copies not in the library) and waits for the run to end. FLAC and Opus
+// files are taken while the "addFlacAndOpus" setting in FILE is on.
 // Prints {"library":[track…],"alert":text or null,"unavailableCount":n,"importRevision":n}.
 #include "devjson.h"
 #include "headlesssession.h"
