@@ -144,7 +144,11 @@ public:
                                  .arg(int(event->type()));
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
-        m_longest.push_back({threadCpuNs() - start, what});
+        const qint64 used = threadCpuNs() - start;
+        auto& [count, total] = m_totals[what];
+        ++count;
+        total += used;
+        m_longest.push_back({used, what});
         if (m_longest.size() > 64) {
             std::sort(m_longest.begin(), m_longest.end(), std::greater<>());
             m_longest.resize(16);
@@ -166,13 +170,27 @@ public:
         std::sort(m_longest.begin(), m_longest.end(), std::greater<>());
         for (std::size_t i = 0; i < std::min<std::size_t>(8, m_longest.size()); ++i)
             std::printf("event %s %.1f\n", qPrintable(m_longest[i].second), double(m_longest[i].first) / 1e6);
+        std::vector<std::pair<qint64, QString>> totals;
+        for (auto it = m_totals.cbegin(); it != m_totals.cend(); ++it)
+            totals.push_back({it->second, it.key() + QStringLiteral(" ×") + QString::number(it->first)});
+        std::sort(totals.begin(), totals.end(), std::greater<>());
+        for (std::size_t i = 0; i < std::min<std::size_t>(8, totals.size()); ++i)
+            std::printf("event_total %s %.1f\n", qPrintable(totals[i].second), double(totals[i].first) / 1e6);
         std::fflush(stdout);
     }
 
 private:
     int m_depth = 0;
     std::vector<std::pair<qint64, QString>> m_longest;
+    QHash<QString, std::pair<int, qint64>> m_totals; // count and time by kind
 };
+
+double processCpuMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
 
 // Imports the folder through the window; reports once the import has ended
 // and the track cache is written.
@@ -184,12 +202,14 @@ int importChild(int argc, char* argv[], const QString& folder)
     std::unique_ptr<MainThreadProbe> probe;
     qint64 started = 0;
     qint64 cpuAtStart = 0;
+    double processCpuAtStart = 0;
     QTimer poll;
     QObject::connect(&lyrio.player(), &lyrio::Player::importingChanged, &app, [&] {
         if (lyrio.player().importing() || !probe)
             return;
         report("import_ms", double(monotonicNs() - started) / 1e6);
         report("main_thread_cpu_ms", double(TimedApplication::threadCpuNs() - cpuAtStart) / 1e6);
+        report("process_cpu_ms", processCpuMs() - processCpuAtStart);
         probe->stop();
         probe->reportWaits();
         app.reportLongest();
@@ -204,6 +224,7 @@ int importChild(int argc, char* argv[], const QString& folder)
         probe = std::make_unique<MainThreadProbe>(&app);
         started = monotonicNs();
         cpuAtStart = TimedApplication::threadCpuNs();
+        processCpuAtStart = processCpuMs();
         lyrio.open({ QUrl::fromLocalFile(folder) });
     });
     lyrio.start();
@@ -347,7 +368,7 @@ Figures parse(const QByteArray& output)
 {
     Figures figures;
     for (const QByteArray& line : output.split('\n')) {
-        if (line.startsWith("event "))
+        if (line.startsWith("event"))
             std::printf("  %s\n", line.constData());
         const QList<QByteArray> parts = line.trimmed().split(' ');
         if (parts.size() == 2)
@@ -398,6 +419,7 @@ Figures runStart(const QString& home, qsizetype tracks)
     constexpr qint64 giveUpNs = 300'000'000'000;
     QProcess process;
     process.setProcessEnvironment(environmentOf(home));
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 started = monotonicNs();
     process.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--start"), QString::number(tracks) });
     process.waitForStarted(-1);

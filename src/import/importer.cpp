@@ -1,5 +1,6 @@
 #include "import/importer.h"
 
+#include "import/chunkpipeline.h"
 #include "import/discchunkreader.h"
 #include "import/importchunk.h"
 #include "import/importreport.h"
@@ -12,6 +13,8 @@
 #include "platform/trashrestore.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QtConcurrent>
 
 namespace lyrio {
@@ -32,6 +35,28 @@ void restoreSidecars(const QList<QUrl>& copies)
 constexpr qsizetype chunkSize = 32;
 // CD tracks are encoded one at a time, each appended as soon as it is done.
 constexpr qsizetype discChunkSize = 1;
+// The run holds the main thread for about this long at most: chunks read
+// already are applied back to back (the window then redraws once for them
+// all) until this much time has passed, then the event loop has its turn.
+constexpr qint64 sliceMs = 8;
+
+// The entries of the next chunk; first a turn for the event loop when the
+// run has held the main thread for a slice. `slice` runs from the moment
+// the run last got the main thread back.
+QCoro::Task<QList<ChunkEntry>> nextChunk(ChunkPipeline& pipeline, qsizetype chunk, QElapsedTimer& slice)
+{
+    const bool waits = !pipeline.ready(chunk);
+    if (!waits && slice.elapsed() >= sliceMs) {
+        QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await turn;
+        slice.restart();
+    }
+    QCoro::Task<QList<ChunkEntry>> taking = pipeline.take(chunk);
+    QList<ChunkEntry> entries = co_await taking;
+    if (waits)
+        slice.restart();
+    co_return entries;
+}
 
 QSet<QUrl> libraryIds(const QList<Track>& library)
 {
@@ -282,11 +307,17 @@ QCoro::Task<> Importer::process(ImportJob job)
     // chunk and built again only when someone else changed the library.
     LibraryIds known;
     const qsizetype size = disc ? discChunkSize : chunkSize;
+    std::optional<ChunkPipeline> pipeline;
+    if (!disc)
+        pipeline.emplace(candidates, copy, m_player.importRoot(), chunkSize);
+    QElapsedTimer slice;
+    slice.start();
     for (qsizetype start = 0; start < candidates.size(); start += size) {
         const QList<QUrl> files = candidates.mid(start, size);
         if (disc)
             m_player.setDiscProgress(DiscProgress{int(start), int(candidates.size())});
-        QCoro::Task<QList<ChunkEntry>> reading = readChunk(files, job, copy);
+        QCoro::Task<QList<ChunkEntry>> reading
+            = disc ? readDiscChunk(files, job) : nextChunk(*pipeline, start / size, slice);
         const QList<ChunkEntry> entries = co_await reading;
         if (!*alive)
             co_return;
@@ -305,10 +336,8 @@ QCoro::Task<> Importer::process(ImportJob job)
         report(!discovered.isEmpty(), outcome);
 }
 
-QCoro::Task<QList<ChunkEntry>> Importer::readChunk(const QList<QUrl>& files, const ImportJob& job, bool copy)
+QCoro::Task<QList<ChunkEntry>> Importer::readDiscChunk(const QList<QUrl>& files, const ImportJob& job)
 {
-    if (job.disc.isEmpty())
-        return readImportChunk(files, copy, m_player.importRoot());
     if (!m_discReader)
         return unreadable(files.size());
     return m_discReader->read(files, m_player.importRoot(), job.disc, job.encoding);
@@ -364,9 +393,12 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
         takeOut(m_player, leaving);
 
     QSet<QString> known = libraryPaths(m_player.library());
-    for (qsizetype start = 0; start < discovered.size(); start += chunkSize) {
-        const QList<QUrl> files = discovered.mid(start, chunkSize);
-        QCoro::Task<QList<ChunkEntry>> reading = readChunk(files, job, false);
+    ChunkPipeline pipeline(discovered, false, m_player.importRoot(), chunkSize);
+    QElapsedTimer slice;
+    slice.start();
+    for (qsizetype chunk = 0; chunk < pipeline.chunkCount(); ++chunk) {
+        const QList<QUrl> files = pipeline.files(chunk);
+        QCoro::Task<QList<ChunkEntry>> reading = nextChunk(pipeline, chunk, slice);
         const QList<ChunkEntry> entries = co_await reading;
         if (!*alive)
             co_return;

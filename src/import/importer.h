@@ -53,7 +53,7 @@ public:
 private:
     QCoro::Task<> run();
     QCoro::Task<> process(ImportJob job);
-    [[nodiscard]] QCoro::Task<QList<ChunkEntry>> readChunk(const QList<QUrl>& files, const ImportJob& job, bool copy);
+    [[nodiscard]] QCoro::Task<QList<ChunkEntry>> readDiscChunk(const QList<QUrl>& files, const ImportJob& job);
     QCoro::Task<> restoreWithCache(ImportJob job);
     void append(const QList<Track>& tracks, JobReport& report);
     void remember(const QList<Track>& tracks, JobReport& report);
