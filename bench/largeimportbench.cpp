@@ -139,13 +139,14 @@ public:
             return handled;
         }
         const qint64 start = threadCpuNs();
-        const QString what = QStringLiteral("%1:%2")
+        const QString what = QStringLiteral("%1:%2@%3ms")
                                  .arg(QString::fromLatin1(receiver->metaObject()->className()))
-                                 .arg(int(event->type()));
+                                 .arg(int(event->type()))
+                                 .arg(m_clock.elapsed());
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
         const qint64 used = threadCpuNs() - start;
-        auto& [count, total] = m_totals[what];
+        auto& [count, total] = m_totals[what.section(u'@', 0, 0)];
         ++count;
         total += used;
         m_longest.push_back({used, what});
@@ -181,6 +182,11 @@ public:
 
 private:
     int m_depth = 0;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
     std::vector<std::pair<qint64, QString>> m_longest;
     QHash<QString, std::pair<int, qint64>> m_totals; // count and time by kind
 };

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <exception>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -26,23 +28,44 @@ constexpr qsizetype chunksAhead = 4;
 // read of a chunk hands it to the copies, which run in chunk order on one
 // thread at a time; a chunk whose copies are done (or that needs none) is
 // finished. Every entry is written by one thread only, before its chunk is
-// finished.
+// finished. What a chunk needs is made when it is first asked for or
+// read, so that a job of 50,000 files starts without building it all.
 struct ChunkPipeline::Work {
+    struct Chunk {
+        explicit Chunk(qsizetype files)
+            : entries(std::size_t(files))
+            , readsLeft(files)
+        {
+            done.start();
+        }
+        std::vector<ChunkEntry> entries;
+        std::atomic<qsizetype> readsLeft;
+        QPromise<void> done;
+        bool read = false; // guarded by the mutex
+    };
+
     Work(QList<QUrl> files, bool copyFiles, QUrl managedRoot, qsizetype size)
         : urls(std::move(files))
         , copy(copyFiles)
         , root(std::move(managedRoot))
         , chunkSize(size)
-        , chunks((urls.size() + size - 1) / size)
-        , entries(std::size_t(urls.size()))
-        , done(std::size_t(chunks))
-        , readsLeft(std::size_t(chunks))
-        , readDone(std::size_t(chunks), 0)
+        , chunkCount((urls.size() + size - 1) / size)
+        , chunks(std::size_t(chunkCount))
     {
-        for (qsizetype c = 0; c < chunks; ++c) {
-            done[std::size_t(c)].start();
-            readsLeft[std::size_t(c)] = std::min(chunkSize, urls.size() - c * chunkSize);
-        }
+    }
+
+    // The chunk's state, made on first use. With the mutex held.
+    Chunk& chunkLocked(qsizetype chunk)
+    {
+        std::unique_ptr<Chunk>& state = chunks[std::size_t(chunk)];
+        if (!state)
+            state = std::make_unique<Chunk>(std::min(chunkSize, urls.size() - chunk * chunkSize));
+        return *state;
+    }
+    Chunk& chunkAt(qsizetype chunk)
+    {
+        const std::lock_guard lock(mutex);
+        return chunkLocked(chunk);
     }
 
     // Lets reading run to `chunksAhead` chunks past `chunk`; answers how
@@ -61,6 +84,7 @@ struct ChunkPipeline::Work {
     {
         for (;;) {
             qsizetype i = 0;
+            Chunk* chunk = nullptr;
             {
                 const std::lock_guard lock(mutex);
                 if (stopped || nextRead >= limit) {
@@ -68,19 +92,20 @@ struct ChunkPipeline::Work {
                     return;
                 }
                 i = nextRead++;
+                chunk = &chunkLocked(i / chunkSize);
             }
             try {
-                entries[std::size_t(i)] = readChunkFile(urls.at(i), copy, root);
+                chunk->entries[std::size_t(i % chunkSize)] = readChunkFile(urls.at(i), copy, root);
             } catch (...) {
                 fail(std::current_exception());
             }
-            if (--readsLeft[std::size_t(i / chunkSize)] == 0)
+            if (--chunk->readsLeft == 0)
                 chunkRead(i / chunkSize);
         }
     }
 
-    // Once anything failed, the files no reader took yet count as read: their chunks finish with
-    // the failure, and the run gives the job up.
+    // Once anything failed, the files no reader took yet count as read:
+    // their chunks finish with the failure, and the run gives the job up.
     void fail(std::exception_ptr exception)
     {
         qsizetype from = 0;
@@ -92,7 +117,7 @@ struct ChunkPipeline::Work {
             nextRead = limit = urls.size();
         }
         for (qsizetype i = from; i < urls.size(); ++i) {
-            if (--readsLeft[std::size_t(i / chunkSize)] == 0)
+            if (--chunkAt(i / chunkSize).readsLeft == 0)
                 chunkRead(i / chunkSize);
         }
     }
@@ -103,7 +128,7 @@ struct ChunkPipeline::Work {
             return finish(chunk);
         {
             const std::lock_guard lock(mutex);
-            readDone[std::size_t(chunk)] = 1;
+            chunkLocked(chunk).read = true;
             if (copying || chunk != nextCopy)
                 return;
             copying = true;
@@ -117,7 +142,7 @@ struct ChunkPipeline::Work {
             finish(next);
             const std::lock_guard lock(mutex);
             nextCopy = ++next;
-            if (next == chunks || !readDone[std::size_t(next)]) {
+            if (next == chunkCount || !chunks[std::size_t(next)] || !chunks[std::size_t(next)]->read) {
                 copying = false;
                 return;
             }
@@ -126,44 +151,43 @@ struct ChunkPipeline::Work {
 
     void copyChunk(qsizetype chunk)
     {
+        Chunk* state = nullptr;
         {
             const std::lock_guard lock(mutex);
             if (failure || stopped)
                 return;
+            state = &chunkLocked(chunk);
         }
-        const qsizetype end = std::min(urls.size(), (chunk + 1) * chunkSize);
-        for (qsizetype i = chunk * chunkSize; i < end; ++i)
-            copyChunkFile(entries[std::size_t(i)], root);
+        for (ChunkEntry& entry : state->entries)
+            copyChunkFile(entry, root);
     }
 
     void finish(qsizetype chunk)
     {
         std::exception_ptr failed;
+        Chunk* state = nullptr;
         {
             const std::lock_guard lock(mutex);
             failed = failure;
+            state = &chunkLocked(chunk);
         }
-        QPromise<void>& promise = done[std::size_t(chunk)];
         if (failed)
-            promise.setException(failed);
-        promise.finish();
+            state->done.setException(failed);
+        state->done.finish();
     }
 
     const QList<QUrl> urls;
     const bool copy;
     const QUrl root;
     const qsizetype chunkSize;
-    const qsizetype chunks;
-    std::vector<ChunkEntry> entries;
-    std::vector<QPromise<void>> done;
-    std::vector<std::atomic<qsizetype>> readsLeft;
+    const qsizetype chunkCount;
 
-    std::mutex mutex; // guards what follows
+    std::mutex mutex; // guards what follows, and which chunks are made
+    std::vector<std::unique_ptr<Chunk>> chunks;
     qsizetype nextRead = 0;
     qsizetype limit = 0; // files before it may be read
     int readers = 0;
-    std::vector<char> readDone; // by chunk, when copying
-    qsizetype nextCopy = 0;     // the chunk whose copies come next
+    qsizetype nextCopy = 0; // the chunk whose copies come next
     bool copying = false;
     bool stopped = false;
     std::exception_ptr failure;
@@ -172,7 +196,8 @@ struct ChunkPipeline::Work {
 ChunkPipeline::ChunkPipeline(QList<QUrl> files, bool copy, QUrl root, qsizetype chunkSize)
     : m_work(std::make_shared<Work>(std::move(files), copy, std::move(root), chunkSize))
 {
-    readOn(0);
+    if (m_work->chunkCount > 0)
+        readOn(0);
 }
 
 ChunkPipeline::~ChunkPipeline()
@@ -183,7 +208,7 @@ ChunkPipeline::~ChunkPipeline()
 
 qsizetype ChunkPipeline::chunkCount() const
 {
-    return m_work->chunks;
+    return m_work->chunkCount;
 }
 
 QList<QUrl> ChunkPipeline::files(qsizetype chunk) const
@@ -193,7 +218,7 @@ QList<QUrl> ChunkPipeline::files(qsizetype chunk) const
 
 bool ChunkPipeline::ready(qsizetype chunk) const
 {
-    return m_work->done[std::size_t(chunk)].future().isFinished();
+    return m_work->chunkAt(chunk).done.future().isFinished();
 }
 
 void ChunkPipeline::readOn(qsizetype chunk)
@@ -209,15 +234,11 @@ QCoro::Task<QList<ChunkEntry>> ChunkPipeline::take(qsizetype chunk)
     const std::shared_ptr<Work> work = m_work;
     // Awaited as a named value: g++ 12 destroys temporaries of a co_await
     // expression twice.
-    QFuture<void> finished = work->done[std::size_t(chunk)].future();
+    Work::Chunk& state = work->chunkAt(chunk);
+    QFuture<void> finished = state.done.future();
     co_await finished;
-    const qsizetype begin = chunk * work->chunkSize;
-    const qsizetype end = std::min(work->urls.size(), begin + work->chunkSize);
-    QList<ChunkEntry> entries;
-    entries.reserve(end - begin);
-    for (qsizetype i = begin; i < end; ++i)
-        entries.append(std::move(work->entries[std::size_t(i)]));
-    co_return entries;
+    co_return QList<ChunkEntry>(std::make_move_iterator(state.entries.begin()),
+        std::make_move_iterator(state.entries.end()));
 }
 
 } // namespace lyrio

@@ -38,7 +38,7 @@ constexpr qsizetype discChunkSize = 1;
 // The run holds the main thread for about this long at most: chunks read
 // already are applied back to back (the window then redraws once for them
 // all) until this much time has passed, then the event loop has its turn.
-constexpr qint64 sliceMs = 8;
+constexpr qint64 sliceMs = 2;
 
 // The entries of the next chunk; first a turn for the event loop when the
 // run has held the main thread for a slice. `slice` runs from the moment
