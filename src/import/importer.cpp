@@ -1,5 +1,6 @@
 #include "import/importer.h"
 
+#include "import/applyingpace.h"
 #include "import/chunkpipeline.h"
 #include "import/discchunkreader.h"
 #include "import/importchunk.h"
@@ -58,6 +59,17 @@ QCoro::Task<QList<ChunkEntry>> nextChunk(ChunkPipeline& pipeline, qsizetype chun
     co_return entries;
 }
 
+// When tracks read are applied to the library (appliesNow).
+class Applying {
+public:
+    Applying() { m_since.start(); }
+    [[nodiscard]] bool due(qsizetype librarySize) const { return appliesNow(librarySize, m_since.elapsed()); }
+    void applied() { m_since.restart(); }
+
+private:
+    QElapsedTimer m_since;
+};
+
 QSet<QUrl> libraryIds(const QList<Track>& library)
 {
     QSet<QUrl> ids;
@@ -72,10 +84,13 @@ QSet<QUrl> libraryIds(const QList<Track>& library)
 // equal data pointer means an unchanged library.
 class LibraryIds {
 public:
-    QSet<QUrl>& of(const QList<Track>& library)
+    // With the ids of the tracks waiting to be appended as well.
+    QSet<QUrl>& of(const QList<Track>& library, const QList<Track>& waiting)
     {
         if (!m_valid || library.constData() != m_library.constData() || library.size() != m_library.size()) {
             m_ids = libraryIds(library);
+            for (const Track& track : waiting)
+                m_ids.insert(track.id());
             m_library = library;
             m_valid = true;
         }
@@ -312,6 +327,8 @@ QCoro::Task<> Importer::process(ImportJob job)
         pipeline.emplace(candidates, copy, m_player.importRoot(), chunkSize);
     QElapsedTimer slice;
     slice.start();
+    Applying applying;
+    QList<Track> waiting;
     for (qsizetype start = 0; start < candidates.size(); start += size) {
         const QList<QUrl> files = candidates.mid(start, size);
         if (disc)
@@ -322,10 +339,16 @@ QCoro::Task<> Importer::process(ImportJob job)
         if (!*alive)
             co_return;
         // Tracks may have been added or removed while the chunk was read.
-        const QList<Track> tracks = newTracksOfChunk(files, entries, known.of(m_player.library()), outcome);
+        const QList<Track> tracks = newTracksOfChunk(files, entries, known.of(m_player.library(), waiting), outcome);
         noteCached(entries, tracks);
-        append(tracks, outcome);
-        known.follow(m_player.library(), tracks.size());
+        waiting.append(tracks);
+        // CD tracks, each minutes of encoding, appear as soon as they are done.
+        if (disc || start + size >= candidates.size() || applying.due(m_player.library().size())) {
+            append(waiting, outcome);
+            known.follow(m_player.library(), waiting.size());
+            waiting.clear();
+            applying.applied();
+        }
     }
     if (disc) {
         m_player.setDiscProgress(std::nullopt);
@@ -396,15 +419,18 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
     ChunkPipeline pipeline(discovered, false, m_player.importRoot(), chunkSize);
     QElapsedTimer slice;
     slice.start();
+    Applying applying;
+    // Read, waiting to be applied.
+    QHash<QString, Track> replaced;
+    QList<Track> added;
     for (qsizetype chunk = 0; chunk < pipeline.chunkCount(); ++chunk) {
         const QList<QUrl> files = pipeline.files(chunk);
         QCoro::Task<QList<ChunkEntry>> reading = nextChunk(pipeline, chunk, slice);
         const QList<ChunkEntry> entries = co_await reading;
         if (!*alive)
             co_return;
-        QHash<QString, Track> replaced;
         QSet<QUrl> unreadable;
-        QList<Track> added;
+        QList<Track> read;
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const ChunkEntry& entry = entries.at(i);
             const QString path = files.at(i).toLocalFile();
@@ -412,23 +438,31 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
                 // Unless it was removed from the library meanwhile.
                 if (!known.contains(path))
                     continue;
-                if (entry.track)
+                if (entry.track) {
                     replaced.insert(path, *entry.track);
-                else
+                    read.append(*entry.track);
+                } else {
                     unreadable.insert(files.at(i));
+                }
             } else if (entry.track && !known.contains(entry.track->path())) {
                 known.insert(entry.track->path());
                 added.append(*entry.track);
+                read.append(*entry.track);
             }
         }
         for (const QUrl& url : unreadable)
             known.remove(url.toLocalFile());
         if (!unreadable.isEmpty())
             takeOut(m_player, unreadable);
-        noteCached(entries, replaced.values() + added);
+        noteCached(entries, read);
+        if (chunk + 1 < pipeline.chunkCount() && !applying.due(m_player.library().size()))
+            continue;
         if (!replaced.isEmpty() || !added.isEmpty())
             m_player.setLibrary(mergedLibrary(m_player.library(), replaced, added, jobPaths));
         remember(added, outcome);
+        replaced.clear();
+        added.clear();
+        applying.applied();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "../media/mediatestsupport.h"
 #include "waitfor.h"
 
+#include "import/applyingpace.h"
 #include "import/chunkpipeline.h"
 #include "platform/memorysettingsstore.h"
 
@@ -72,4 +73,19 @@ TEST_F(Pipeline, UnreadableFilesAndReadsWithoutCopiesKeepTheirPlaces)
         EXPECT_EQ(entries.at(i).cached->stamp, trackStamp(urls.at(i).toLocalFile()));
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Lyrio"))));
+}
+
+TEST(ApplyingPace, ASmallLibraryGrowsByChunkALargeOneEveryFewSeconds)
+{
+    struct Case {
+        qsizetype librarySize;
+        qint64 msSinceApplied;
+        bool now;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{1999, 0, true}, Case{2000, 0, false}, Case{2000, 79, false},
+             Case{2000, 80, true}, Case{10000, 399, false}, Case{10000, 400, true}, Case{50000, 1999, false},
+             Case{50000, 2000, true}}) {
+        SCOPED_TRACE(testing::Message() << c.librarySize << " tracks, " << c.msSinceApplied << " ms");
+        EXPECT_EQ(appliesNow(c.librarySize, c.msSinceApplied), c.now);
+    }
 }
