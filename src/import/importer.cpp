@@ -70,6 +70,25 @@ private:
     QElapsedTimer m_since;
 };
 
+// From this many tracks on, their listing entries and the order of their
+// paths are made on another thread before they are appended.
+constexpr qsizetype prepareFrom = 256;
+
+struct AppendPrepared {
+    TrackIndex::Prepared index;
+    QStringList paths; // of the tracks, in plain text order
+};
+
+QStringList sortedPaths(const QList<Track>& tracks)
+{
+    QStringList paths;
+    paths.reserve(tracks.size());
+    for (const Track& track : tracks)
+        paths.append(track.path());
+    sortPlainText(paths);
+    return paths;
+}
+
 QSet<QUrl> libraryIds(const QList<Track>& library)
 {
     QSet<QUrl> ids;
@@ -344,9 +363,11 @@ QCoro::Task<> Importer::process(ImportJob job)
         waiting.append(tracks);
         // CD tracks, each minutes of encoding, appear as soon as they are done.
         if (disc || start + size >= candidates.size() || applying.due(m_player.library().size())) {
-            append(waiting, outcome);
-            known.follow(m_player.library(), waiting.size());
-            waiting.clear();
+            const qsizetype appended = waiting.size();
+            QCoro::Task<bool> appending = append(std::exchange(waiting, {}), outcome);
+            if (!co_await appending)
+                co_return;
+            known.follow(m_player.library(), appended);
             applying.applied();
         }
     }
@@ -492,23 +513,32 @@ void Importer::noteCached(const QList<ChunkEntry>& entries, const QList<Track>& 
     m_cache->step(steps);
 }
 
-void Importer::append(const QList<Track>& tracks, JobReport& report)
+QCoro::Task<bool> Importer::append(QList<Track> tracks, JobReport& report)
 {
     if (tracks.isEmpty())
-        return;
-    m_player.setLibrary(m_player.library() + tracks);
-    remember(tracks, report);
+        co_return true;
+    const std::shared_ptr<bool> alive = m_alive;
+    AppendPrepared prepared;
+    if (tracks.size() >= prepareFrom) {
+        QFuture<AppendPrepared> preparing = QtConcurrent::run(&utilityPool(),
+            [tracks, names = m_player.names(), locale = m_player.collationLocale(), sort = m_player.sort()] {
+                return AppendPrepared{TrackIndex::prepare(tracks, names, locale, sort), sortedPaths(tracks)};
+            });
+        prepared = co_await preparing;
+        if (!*alive)
+            co_return false;
+    }
+    m_player.appendToLibrary(tracks, prepared.index);
+    m_player.savePaths(prepared.paths.isEmpty() ? sortedPaths(tracks) : prepared.paths);
+    report.added += int(tracks.size());
+    co_return true;
 }
 
 void Importer::remember(const QList<Track>& tracks, JobReport& report)
 {
     if (tracks.isEmpty())
         return;
-    QStringList paths;
-    paths.reserve(tracks.size());
-    for (const Track& track : tracks)
-        paths.append(track.path());
-    m_player.savePaths(paths);
+    m_player.savePaths(sortedPaths(tracks));
     report.added += int(tracks.size());
 }
 

@@ -55,7 +55,10 @@ private:
     QCoro::Task<> process(ImportJob job);
     [[nodiscard]] QCoro::Task<QList<ChunkEntry>> readDiscChunk(const QList<QUrl>& files, const ImportJob& job);
     QCoro::Task<> restoreWithCache(ImportJob job);
-    void append(const QList<Track>& tracks, JobReport& report);
+    // Appends the tracks and saves their paths; the listing entries of many
+    // are made on another thread first. False when the importer went away
+    // meanwhile.
+    [[nodiscard]] QCoro::Task<bool> append(QList<Track> tracks, JobReport& report);
     void remember(const QList<Track>& tracks, JobReport& report);
     // Hands the track cache the chunk's entries of the tracks that entered
     // the library (and no entries for those without one) and the changes
