@@ -32,7 +32,7 @@ Player::Player(QUrl importRoot, SettingsStore& libraryDefaults, QObject* parent)
     : QObject(parent)
     , m_importRoot(std::move(importRoot))
     , m_libraryDefaults(libraryDefaults)
-    , m_collationLocale(collationLocale())
+    , m_collationLocale(lyrio::collationLocale())
 {
     if (const auto data = SettingsStore::standard().data(customNamesKey)) {
         if (auto names = Names::fromJson(*data))
