@@ -63,7 +63,10 @@ QCoro::Task<QList<ChunkEntry>> nextChunk(ChunkPipeline& pipeline, qsizetype chun
 class Applying {
 public:
     Applying() { m_since.start(); }
-    [[nodiscard]] bool due(qsizetype librarySize) const { return appliesNow(librarySize, m_since.elapsed()); }
+    [[nodiscard]] bool due(qsizetype librarySize, qsizetype waiting) const
+    {
+        return appliesNow(librarySize, waiting, m_since.elapsed());
+    }
     void applied() { m_since.restart(); }
 
 private:
@@ -271,19 +274,41 @@ void Importer::startRun()
 QCoro::Task<> Importer::run()
 {
     const std::shared_ptr<bool> alive = m_alive;
-    while (!m_player.pending.isEmpty()) {
-        ImportJob job = m_player.pending.takeFirst();
-        try {
-            QCoro::Task<> processing = process(std::move(job));
-            co_await processing;
-        } catch (const std::exception&) {
-            // Only exhaustion gets here (reading never throws): the job is
-            // given up, and the run goes on with the next one.
+    for (;;) {
+        while (!m_player.pending.isEmpty()) {
+            ImportJob job = m_player.pending.takeFirst();
+            try {
+                QCoro::Task<> processing = process(std::move(job));
+                co_await processing;
+            } catch (const std::exception&) {
+                // Only exhaustion gets here (reading never throws): the job
+                // is given up, and the run goes on with the next one.
+            }
+            if (!*alive)
+                co_return;
         }
+        // A pass over a large library: counted on another thread, and the
+        // run ends in an event of its own.
+        const QList<Track> library = m_player.library();
+        const QSet<QString> saved = m_player.savedPaths();
+        QFuture<int> counting = QtConcurrent::run(
+            &utilityPool(), [library, saved] { return countUnavailable(saved, library); });
+        int unavailable = co_await counting;
         if (!*alive)
             co_return;
+        if (!m_player.pending.isEmpty())
+            continue;
+        // Unless a removal changed them meanwhile.
+        if (m_player.library().constData() != library.constData() || m_player.savedPaths().size() != saved.size())
+            unavailable = countUnavailable(m_player.savedPaths(), m_player.library());
+        m_player.setUnavailableCount(unavailable);
+        QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await turn;
+        if (!*alive)
+            co_return;
+        if (m_player.pending.isEmpty())
+            break;
     }
-    m_player.setUnavailableCount(countUnavailable(m_player.savedPaths(), m_player.library()));
     m_player.setImporting(false);
 }
 
@@ -362,7 +387,7 @@ QCoro::Task<> Importer::process(ImportJob job)
         noteCached(entries, tracks);
         waiting.append(tracks);
         // CD tracks, each minutes of encoding, appear as soon as they are done.
-        if (disc || start + size >= candidates.size() || applying.due(m_player.library().size())) {
+        if (disc || start + size >= candidates.size() || applying.due(m_player.library().size(), waiting.size())) {
             const qsizetype appended = waiting.size();
             QCoro::Task<bool> appending = append(std::exchange(waiting, {}), outcome);
             if (!co_await appending)
@@ -476,7 +501,8 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
         if (!unreadable.isEmpty())
             takeOut(m_player, unreadable);
         noteCached(entries, read);
-        if (chunk + 1 < pipeline.chunkCount() && !applying.due(m_player.library().size()))
+        if (chunk + 1 < pipeline.chunkCount()
+            && !applying.due(m_player.library().size(), replaced.size() + added.size()))
             continue;
         if (!replaced.isEmpty() || !added.isEmpty())
             m_player.setLibrary(mergedLibrary(m_player.library(), replaced, added, jobPaths));
@@ -529,6 +555,14 @@ QCoro::Task<bool> Importer::append(QList<Track> tracks, JobReport& report)
             co_return false;
     }
     m_player.appendToLibrary(tracks, prepared.index);
+    if (tracks.size() >= prepareFrom) {
+        // Saving goes to an event of its own: the window follows the
+        // change first.
+        QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await turn;
+        if (!*alive)
+            co_return false;
+    }
     m_player.savePaths(prepared.paths.isEmpty() ? sortedPaths(tracks) : prepared.paths);
     report.added += int(tracks.size());
     co_return true;

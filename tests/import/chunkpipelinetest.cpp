@@ -79,13 +79,16 @@ TEST(ApplyingPace, ASmallLibraryGrowsByChunkALargeOneEveryFewSeconds)
 {
     struct Case {
         qsizetype librarySize;
+        qsizetype waiting;
         qint64 msSinceApplied;
         bool now;
     };
-    for (const Case& c : {Case{0, 0, true}, Case{1999, 0, true}, Case{2000, 0, false}, Case{2000, 79, false},
-             Case{2000, 80, true}, Case{10000, 399, false}, Case{10000, 400, true}, Case{50000, 1999, false},
-             Case{50000, 2000, true}}) {
-        SCOPED_TRACE(testing::Message() << c.librarySize << " tracks, " << c.msSinceApplied << " ms");
-        EXPECT_EQ(appliesNow(c.librarySize, c.msSinceApplied), c.now);
+    for (const Case& c : {Case{0, 32, 0, true}, Case{1999, 32, 0, true}, Case{2000, 32, 0, false},
+             Case{2000, 32, 79, false}, Case{2000, 32, 80, true}, Case{10000, 1999, 399, false},
+             Case{10000, 32, 400, true}, Case{50000, 1999, 1999, false}, Case{50000, 2000, 0, true},
+             Case{50000, 32, 2000, true}}) {
+        SCOPED_TRACE(testing::Message() << c.librarySize << " tracks, " << c.waiting << " waiting, "
+                                        << c.msSinceApplied << " ms");
+        EXPECT_EQ(appliesNow(c.librarySize, c.waiting, c.msSinceApplied), c.now);
     }
 }
