@@ -11,11 +11,12 @@
 //   of its files (goal: at most 1.2 ×);
 // - the first start after it, then later ones: the library on screen (the
 //   window painted with every track listed, from the process start; goal:
-//   at most 1.2 s) and the CPU idle (the end of the last 100 ms in which
-//   the process used over a tenth of a core, before two quiet seconds;
-//   goal: at most 2 s). Threads of idle priority do not count: the
+//   at most 1.2 s) and the CPU idle (the end of the last half second in
+//   which the process used over a tenth of a core, before two quiet
+//   seconds; goal: at most 2 s). Threads of idle priority do not count: the
 //   loudness analysis yields to all other work and runs for minutes after
-//   a large import. The album listing is taken after every change of the
+//   a large import (what it asks of other threads, its results and its
+//   store, does count). The album listing is taken after every change of the
 //   library: listings that are not a part of the settled one in its order
 //   are counted (goal: none), as are the partial ones.
 //   bench_largeimport [TRACKS] [STARTS]
@@ -419,7 +420,7 @@ Figures runImport(const QString& home, const QString& folder)
 // CPU idle, in milliseconds.
 Figures runStart(const QString& home, qsizetype tracks)
 {
-    constexpr qint64 windowNs = 100'000'000;
+    constexpr qint64 windowNs = 500'000'000;
     constexpr qint64 busyNs = windowNs / 10;
     constexpr qint64 quietNs = 2'000'000'000;
     constexpr qint64 giveUpNs = 300'000'000'000;
