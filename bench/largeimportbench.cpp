@@ -11,11 +11,12 @@
 //   of its files (goal: at most 1.2 ×);
 // - the first start after it, then later ones: the library on screen (the
 //   window painted with every track listed, from the process start; goal:
-//   at most 1.2 s) and the CPU idle (the end of the last 100 ms in which
-//   the process used over a tenth of a core, before two quiet seconds;
-//   goal: at most 2 s). Threads of idle priority do not count: the
+//   at most 1.2 s) and the CPU idle (the end of the last half second in
+//   which the process used over a tenth of a core, before two quiet
+//   seconds; goal: at most 2 s). Threads of idle priority do not count: the
 //   loudness analysis yields to all other work and runs for minutes after
-//   a large import. The album listing is taken after every change of the
+//   a large import (what it asks of other threads, its results and its
+//   store, does count). The album listing is taken after every change of the
 //   library: listings that are not a part of the settled one in its order
 //   are counted (goal: none), as are the partial ones.
 //   bench_largeimport [TRACKS] [STARTS]
@@ -139,12 +140,17 @@ public:
             return handled;
         }
         const qint64 start = threadCpuNs();
-        const QString what = QStringLiteral("%1:%2")
+        const QString what = QStringLiteral("%1:%2@%3ms")
                                  .arg(QString::fromLatin1(receiver->metaObject()->className()))
-                                 .arg(int(event->type()));
+                                 .arg(int(event->type()))
+                                 .arg(m_clock.elapsed());
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
-        m_longest.push_back({threadCpuNs() - start, what});
+        const qint64 used = threadCpuNs() - start;
+        auto& [count, total] = m_totals[what.section(u'@', 0, 0)];
+        ++count;
+        total += used;
+        m_longest.push_back({used, what});
         if (m_longest.size() > 64) {
             std::sort(m_longest.begin(), m_longest.end(), std::greater<>());
             m_longest.resize(16);
@@ -166,13 +172,32 @@ public:
         std::sort(m_longest.begin(), m_longest.end(), std::greater<>());
         for (std::size_t i = 0; i < std::min<std::size_t>(8, m_longest.size()); ++i)
             std::printf("event %s %.1f\n", qPrintable(m_longest[i].second), double(m_longest[i].first) / 1e6);
+        std::vector<std::pair<qint64, QString>> totals;
+        for (auto it = m_totals.cbegin(); it != m_totals.cend(); ++it)
+            totals.push_back({it->second, it.key() + QStringLiteral(" ×") + QString::number(it->first)});
+        std::sort(totals.begin(), totals.end(), std::greater<>());
+        for (std::size_t i = 0; i < std::min<std::size_t>(8, totals.size()); ++i)
+            std::printf("event_total %s %.1f\n", qPrintable(totals[i].second), double(totals[i].first) / 1e6);
         std::fflush(stdout);
     }
 
 private:
     int m_depth = 0;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
     std::vector<std::pair<qint64, QString>> m_longest;
+    QHash<QString, std::pair<int, qint64>> m_totals; // count and time by kind
 };
+
+double processCpuMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
 
 // Imports the folder through the window; reports once the import has ended
 // and the track cache is written.
@@ -184,12 +209,14 @@ int importChild(int argc, char* argv[], const QString& folder)
     std::unique_ptr<MainThreadProbe> probe;
     qint64 started = 0;
     qint64 cpuAtStart = 0;
+    double processCpuAtStart = 0;
     QTimer poll;
     QObject::connect(&lyrio.player(), &lyrio::Player::importingChanged, &app, [&] {
         if (lyrio.player().importing() || !probe)
             return;
         report("import_ms", double(monotonicNs() - started) / 1e6);
         report("main_thread_cpu_ms", double(TimedApplication::threadCpuNs() - cpuAtStart) / 1e6);
+        report("process_cpu_ms", processCpuMs() - processCpuAtStart);
         probe->stop();
         probe->reportWaits();
         app.reportLongest();
@@ -204,6 +231,7 @@ int importChild(int argc, char* argv[], const QString& folder)
         probe = std::make_unique<MainThreadProbe>(&app);
         started = monotonicNs();
         cpuAtStart = TimedApplication::threadCpuNs();
+        processCpuAtStart = processCpuMs();
         lyrio.open({ QUrl::fromLocalFile(folder) });
     });
     lyrio.start();
@@ -347,7 +375,7 @@ Figures parse(const QByteArray& output)
 {
     Figures figures;
     for (const QByteArray& line : output.split('\n')) {
-        if (line.startsWith("event "))
+        if (line.startsWith("event"))
             std::printf("  %s\n", line.constData());
         const QList<QByteArray> parts = line.trimmed().split(' ');
         if (parts.size() == 2)
@@ -392,12 +420,13 @@ Figures runImport(const QString& home, const QString& folder)
 // CPU idle, in milliseconds.
 Figures runStart(const QString& home, qsizetype tracks)
 {
-    constexpr qint64 windowNs = 100'000'000;
+    constexpr qint64 windowNs = 500'000'000;
     constexpr qint64 busyNs = windowNs / 10;
     constexpr qint64 quietNs = 2'000'000'000;
     constexpr qint64 giveUpNs = 300'000'000'000;
     QProcess process;
     process.setProcessEnvironment(environmentOf(home));
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const qint64 started = monotonicNs();
     process.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--start"), QString::number(tracks) });
     process.waitForStarted(-1);

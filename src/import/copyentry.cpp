@@ -44,10 +44,10 @@ bool readsAsImported(const Track& copy, const QUrl& source)
 
 QString copyFolder(const Track& track, const QUrl& root)
 {
-    if (MediaStore::owns(track.url(), root))
+    const QString rootPath = QDir::cleanPath(root.toLocalFile()) + QLatin1Char('/');
+    if (track.path().startsWith(rootPath))
         return folderOf(track.path());
-    return QDir::cleanPath(root.toLocalFile()) + QLatin1Char('/') + MediaStore::component(track.album())
-        + QLatin1Char('/') + MediaStore::component(track.artist());
+    return rootPath + MediaStore::component(track.album()) + QLatin1Char('/') + MediaStore::component(track.artist());
 }
 
 std::optional<CachedTrack> restoredEntry(const QUrl& url, const QUrl& root)

@@ -10,8 +10,10 @@
 
 namespace lyrio {
 
-// The folder MediaStore::copy puts a copy of the track in: beside it when
-// the managed folder `root` owns it, else root / album / artist.
+// The folder MediaStore::copy is expected to put a copy of the track in:
+// beside it when its path lies under the managed folder `root`, else root /
+// album / artist. Paths only, no look at the disk: a track reached through
+// a link into the managed folder is expected elsewhere than its copy goes.
 [[nodiscard]] QString copyFolder(const Track& track, const QUrl& root);
 
 // The file stamped, then read as a restore reads it; none when either

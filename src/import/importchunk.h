@@ -3,7 +3,6 @@
 #include "import/trackcache.h"
 #include "model/track.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -28,17 +27,18 @@ struct ChunkEntry {
     std::optional<FolderStep> step = std::nullopt;
 };
 
-// Reads the files' tags on the utility pool with at most four reads in
-// flight, then, when `copy` is set, copies each readable file into the
-// managed folder `root`, one after another, on the thread of the last read;
-// a file whose bytes are in its managed folder already is not copied, its
-// track is relocated to that file. The entries tell what the track cache
-// keeps for each track and how each copy changed its folder.
-// `copy` is also the readers' inferAlbum; `formats` what copied files may
-// be. The entries follow the order of `urls`, whatever order the reads
-// finish in. Never fails as a whole. Awaited on the main thread; touches no
-// shared state.
-[[nodiscard]] QCoro::Task<QList<ChunkEntry>> readImportChunk(QList<QUrl> urls, bool copy, QUrl root,
-                                                             FormatSet formats);
+// One file of a chunk read. With `copy`, as an import reads it (albums
+// inferred from folders, `formats` what it may be), before its copy;
+// without, as a restore reads it (any format the library may hold), with
+// what the track cache keeps. Never throws but for exhaustion. Any
+// thread.
+[[nodiscard]] ChunkEntry readChunkFile(const QUrl& url, bool copy, const QUrl& root, FormatSet formats);
+
+// The entry's track copied into the managed folder `root` (MediaStore::copy)
+// and relocated to its copy, unless its bytes lie there already under a
+// name the copy would take: that file is then the track. Notes what the
+// track cache keeps for the copy and how the copy changed its folder. An
+// entry without a track stays as it is. Any thread.
+void copyChunkFile(ChunkEntry& entry, const QUrl& root);
 
 } // namespace lyrio

@@ -1,5 +1,7 @@
 #include "import/importer.h"
 
+#include "import/applyingpace.h"
+#include "import/chunkpipeline.h"
 #include "import/discchunkreader.h"
 #include "import/importchunk.h"
 #include "import/importreport.h"
@@ -12,6 +14,8 @@
 #include "platform/trashrestore.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QtConcurrent>
 
 namespace lyrio {
@@ -32,6 +36,61 @@ void restoreSidecars(const QList<QUrl>& copies)
 constexpr qsizetype chunkSize = 32;
 // CD tracks are encoded one at a time, each appended as soon as it is done.
 constexpr qsizetype discChunkSize = 1;
+// The run holds the main thread for about this long at most: chunks read
+// already are applied back to back (the window then redraws once for them
+// all) until this much time has passed, then the event loop has its turn.
+constexpr qint64 sliceMs = 2;
+
+// The entries of the next chunk; first a turn for the event loop when the
+// run has held the main thread for a slice. `slice` runs from the moment
+// the run last got the main thread back.
+QCoro::Task<QList<ChunkEntry>> nextChunk(ChunkPipeline& pipeline, qsizetype chunk, QElapsedTimer& slice)
+{
+    const bool waits = !pipeline.ready(chunk);
+    if (!waits && slice.elapsed() >= sliceMs) {
+        QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await turn;
+        slice.restart();
+    }
+    QCoro::Task<QList<ChunkEntry>> taking = pipeline.take(chunk);
+    QList<ChunkEntry> entries = co_await taking;
+    if (waits)
+        slice.restart();
+    co_return entries;
+}
+
+// When tracks read are applied to the library (appliesNow).
+class Applying {
+public:
+    Applying() { m_since.start(); }
+    [[nodiscard]] bool due(qsizetype librarySize, qsizetype waiting) const
+    {
+        return appliesNow(librarySize, waiting, m_since.elapsed());
+    }
+    void applied() { m_since.restart(); }
+
+private:
+    QElapsedTimer m_since;
+};
+
+// From this many tracks on, their listing entries and the order of their
+// paths are made on another thread before they are appended.
+constexpr qsizetype prepareFrom = 256;
+
+struct AppendPrepared {
+    TrackIndex::Prepared index;
+    QStringList paths; // of the tracks, in plain text order
+};
+
+QStringList sortedPaths(const QList<Track>& tracks)
+{
+    QStringList paths;
+    paths.reserve(tracks.size());
+    for (const Track& track : tracks)
+        paths.append(track.path());
+    sortPlainText(paths);
+    return paths;
+}
 
 QSet<QUrl> libraryIds(const QList<Track>& library)
 {
@@ -47,10 +106,13 @@ QSet<QUrl> libraryIds(const QList<Track>& library)
 // equal data pointer means an unchanged library.
 class LibraryIds {
 public:
-    QSet<QUrl>& of(const QList<Track>& library)
+    // With the ids of the tracks waiting to be appended as well.
+    QSet<QUrl>& of(const QList<Track>& library, const QList<Track>& waiting)
     {
         if (!m_valid || library.constData() != m_library.constData() || library.size() != m_library.size()) {
             m_ids = libraryIds(library);
+            for (const Track& track : waiting)
+                m_ids.insert(track.id());
             m_library = library;
             m_valid = true;
         }
@@ -212,19 +274,41 @@ void Importer::startRun()
 QCoro::Task<> Importer::run()
 {
     const std::shared_ptr<bool> alive = m_alive;
-    while (!m_player.pending.isEmpty()) {
-        ImportJob job = m_player.pending.takeFirst();
-        try {
-            QCoro::Task<> processing = process(std::move(job));
-            co_await processing;
-        } catch (const std::exception&) {
-            // Only exhaustion gets here (reading never throws): the job is
-            // given up, and the run goes on with the next one.
+    for (;;) {
+        while (!m_player.pending.isEmpty()) {
+            ImportJob job = m_player.pending.takeFirst();
+            try {
+                QCoro::Task<> processing = process(std::move(job));
+                co_await processing;
+            } catch (const std::exception&) {
+                // Only exhaustion gets here (reading never throws): the job
+                // is given up, and the run goes on with the next one.
+            }
+            if (!*alive)
+                co_return;
         }
+        // A pass over a large library: counted on another thread, and the
+        // run ends in an event of its own.
+        const QList<Track> library = m_player.library();
+        const QSet<QString> saved = m_player.savedPaths();
+        QFuture<int> counting = QtConcurrent::run(
+            &utilityPool(), [library, saved] { return countUnavailable(saved, library); });
+        int unavailable = co_await counting;
         if (!*alive)
             co_return;
+        if (!m_player.pending.isEmpty())
+            continue;
+        // Unless a removal changed them meanwhile.
+        if (m_player.library().constData() != library.constData() || m_player.savedPaths().size() != saved.size())
+            unavailable = countUnavailable(m_player.savedPaths(), m_player.library());
+        m_player.setUnavailableCount(unavailable);
+        QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await turn;
+        if (!*alive)
+            co_return;
+        if (m_player.pending.isEmpty())
+            break;
     }
-    m_player.setUnavailableCount(countUnavailable(m_player.savedPaths(), m_player.library()));
     m_player.setImporting(false);
 }
 
@@ -258,8 +342,7 @@ QCoro::Task<> Importer::process(ImportJob job)
     if (!disc) {
         // Awaited as a named value: g++ 12 destroys temporaries of a co_await
         // expression twice.
-        QFuture<QList<QUrl>> scan = QtConcurrent::run(
-            &utilityPool(), [urls = job.urls, recovering = job.recovering, formats = job.formats] {
+        QFuture<QList<QUrl>> scan = QtConcurrent::run(&utilityPool(), [urls = job.urls, recovering = job.recovering, formats = job.formats] {
             QList<QUrl> found = Track::discover(urls, formats);
             if (recovering)
                 restoreSidecars(found);
@@ -283,19 +366,35 @@ QCoro::Task<> Importer::process(ImportJob job)
     // chunk and built again only when someone else changed the library.
     LibraryIds known;
     const qsizetype size = disc ? discChunkSize : chunkSize;
+    std::optional<ChunkPipeline> pipeline;
+    if (!disc)
+        pipeline.emplace(candidates, copy, m_player.importRoot(), job.formats, chunkSize);
+    QElapsedTimer slice;
+    slice.start();
+    Applying applying;
+    QList<Track> waiting;
     for (qsizetype start = 0; start < candidates.size(); start += size) {
         const QList<QUrl> files = candidates.mid(start, size);
         if (disc)
             m_player.setDiscProgress(DiscProgress{int(start), int(candidates.size())});
-        QCoro::Task<QList<ChunkEntry>> reading = readChunk(files, job, copy);
+        QCoro::Task<QList<ChunkEntry>> reading
+            = disc ? readDiscChunk(files, job) : nextChunk(*pipeline, start / size, slice);
         const QList<ChunkEntry> entries = co_await reading;
         if (!*alive)
             co_return;
         // Tracks may have been added or removed while the chunk was read.
-        const QList<Track> tracks = newTracksOfChunk(files, entries, known.of(m_player.library()), outcome);
+        const QList<Track> tracks = newTracksOfChunk(files, entries, known.of(m_player.library(), waiting), outcome);
         noteCached(entries, tracks);
-        append(tracks, outcome);
-        known.follow(m_player.library(), tracks.size());
+        waiting.append(tracks);
+        // CD tracks, each minutes of encoding, appear as soon as they are done.
+        if (disc || start + size >= candidates.size() || applying.due(m_player.library().size(), waiting.size())) {
+            const qsizetype appended = waiting.size();
+            QCoro::Task<bool> appending = append(std::exchange(waiting, {}), outcome);
+            if (!co_await appending)
+                co_return;
+            known.follow(m_player.library(), appended);
+            applying.applied();
+        }
     }
     if (disc) {
         m_player.setDiscProgress(std::nullopt);
@@ -306,10 +405,8 @@ QCoro::Task<> Importer::process(ImportJob job)
         report(!discovered.isEmpty(), outcome);
 }
 
-QCoro::Task<QList<ChunkEntry>> Importer::readChunk(const QList<QUrl>& files, const ImportJob& job, bool copy)
+QCoro::Task<QList<ChunkEntry>> Importer::readDiscChunk(const QList<QUrl>& files, const ImportJob& job)
 {
-    if (job.disc.isEmpty())
-        return readImportChunk(files, copy, m_player.importRoot(), job.formats);
     if (!m_discReader)
         return unreadable(files.size());
     return m_discReader->read(files, m_player.importRoot(), job.disc, job.encoding);
@@ -348,7 +445,8 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
     const QSet<QString>& jobPaths = check.jobPaths;
     m_cache->forget(QStringList(changed.cbegin(), changed.cend()));
     candidates.removeIf([&check](const QUrl& url) { return check.unchanged.contains(url.toLocalFile()); });
-    QFuture<QList<QUrl>> scan = QtConcurrent::run(&utilityPool(), [urls = std::move(candidates), formats = job.formats] {
+    QFuture<QList<QUrl>> scan
+        = QtConcurrent::run(&utilityPool(), [urls = std::move(candidates), formats = job.formats] {
         return Track::discover(urls, formats);
     });
     const QList<QUrl> discovered = co_await scan;
@@ -366,15 +464,21 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
         takeOut(m_player, leaving);
 
     QSet<QString> known = libraryPaths(m_player.library());
-    for (qsizetype start = 0; start < discovered.size(); start += chunkSize) {
-        const QList<QUrl> files = discovered.mid(start, chunkSize);
-        QCoro::Task<QList<ChunkEntry>> reading = readChunk(files, job, false);
+    ChunkPipeline pipeline(discovered, false, m_player.importRoot(), job.formats, chunkSize);
+    QElapsedTimer slice;
+    slice.start();
+    Applying applying;
+    // Read, waiting to be applied.
+    QHash<QString, Track> replaced;
+    QList<Track> added;
+    for (qsizetype chunk = 0; chunk < pipeline.chunkCount(); ++chunk) {
+        const QList<QUrl> files = pipeline.files(chunk);
+        QCoro::Task<QList<ChunkEntry>> reading = nextChunk(pipeline, chunk, slice);
         const QList<ChunkEntry> entries = co_await reading;
         if (!*alive)
             co_return;
-        QHash<QString, Track> replaced;
         QSet<QUrl> unreadable;
-        QList<Track> added;
+        QList<Track> read;
         for (qsizetype i = 0; i < entries.size(); ++i) {
             const ChunkEntry& entry = entries.at(i);
             const QString path = files.at(i).toLocalFile();
@@ -382,23 +486,32 @@ QCoro::Task<> Importer::restoreWithCache(ImportJob job)
                 // Unless it was removed from the library meanwhile.
                 if (!known.contains(path))
                     continue;
-                if (entry.track)
+                if (entry.track) {
                     replaced.insert(path, *entry.track);
-                else
+                    read.append(*entry.track);
+                } else {
                     unreadable.insert(files.at(i));
+                }
             } else if (entry.track && !known.contains(entry.track->path())) {
                 known.insert(entry.track->path());
                 added.append(*entry.track);
+                read.append(*entry.track);
             }
         }
         for (const QUrl& url : unreadable)
             known.remove(url.toLocalFile());
         if (!unreadable.isEmpty())
             takeOut(m_player, unreadable);
-        noteCached(entries, replaced.values() + added);
+        noteCached(entries, read);
+        if (chunk + 1 < pipeline.chunkCount()
+            && !applying.due(m_player.library().size(), replaced.size() + added.size()))
+            continue;
         if (!replaced.isEmpty() || !added.isEmpty())
             m_player.setLibrary(mergedLibrary(m_player.library(), replaced, added, jobPaths));
         remember(added, outcome);
+        replaced.clear();
+        added.clear();
+        applying.applied();
     }
 }
 
@@ -428,23 +541,40 @@ void Importer::noteCached(const QList<ChunkEntry>& entries, const QList<Track>& 
     m_cache->step(steps);
 }
 
-void Importer::append(const QList<Track>& tracks, JobReport& report)
+QCoro::Task<bool> Importer::append(QList<Track> tracks, JobReport& report)
 {
     if (tracks.isEmpty())
-        return;
-    m_player.setLibrary(m_player.library() + tracks);
-    remember(tracks, report);
+        co_return true;
+    const std::shared_ptr<bool> alive = m_alive;
+    AppendPrepared prepared;
+    if (tracks.size() >= prepareFrom) {
+        QFuture<AppendPrepared> preparing = QtConcurrent::run(&utilityPool(),
+            [tracks, names = m_player.names(), locale = m_player.collationLocale(), sort = m_player.sort()] {
+                return AppendPrepared{TrackIndex::prepare(tracks, names, locale, sort), sortedPaths(tracks)};
+            });
+        prepared = co_await preparing;
+        if (!*alive)
+            co_return false;
+    }
+    m_player.appendToLibrary(tracks, prepared.index);
+    if (tracks.size() >= prepareFrom) {
+        // Saving goes to an event of its own: the window follows the
+        // change first.
+        QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await turn;
+        if (!*alive)
+            co_return false;
+    }
+    m_player.savePaths(prepared.paths.isEmpty() ? sortedPaths(tracks) : prepared.paths);
+    report.added += int(tracks.size());
+    co_return true;
 }
 
 void Importer::remember(const QList<Track>& tracks, JobReport& report)
 {
     if (tracks.isEmpty())
         return;
-    QStringList paths;
-    paths.reserve(tracks.size());
-    for (const Track& track : tracks)
-        paths.append(track.path());
-    m_player.savePaths(paths);
+    m_player.savePaths(sortedPaths(tracks));
     report.added += int(tracks.size());
 }
 

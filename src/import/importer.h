@@ -53,9 +53,12 @@ public:
 private:
     QCoro::Task<> run();
     QCoro::Task<> process(ImportJob job);
-    [[nodiscard]] QCoro::Task<QList<ChunkEntry>> readChunk(const QList<QUrl>& files, const ImportJob& job, bool copy);
+    [[nodiscard]] QCoro::Task<QList<ChunkEntry>> readDiscChunk(const QList<QUrl>& files, const ImportJob& job);
     QCoro::Task<> restoreWithCache(ImportJob job);
-    void append(const QList<Track>& tracks, JobReport& report);
+    // Appends the tracks and saves their paths; the listing entries of many
+    // are made on another thread first. False when the importer went away
+    // meanwhile.
+    [[nodiscard]] QCoro::Task<bool> append(QList<Track> tracks, JobReport& report);
     void remember(const QList<Track>& tracks, JobReport& report);
     // Hands the track cache the chunk's entries of the tracks that entered
     // the library (and no entries for those without one) and the changes

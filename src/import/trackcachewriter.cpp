@@ -1,6 +1,7 @@
 #include "import/trackcachewriter.h"
 
 #include "platform/atomicwrite.h"
+#include "platform/backgroundpools.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -32,7 +32,7 @@ Player::Player(QUrl importRoot, SettingsStore& libraryDefaults, QObject* parent)
     : QObject(parent)
     , m_importRoot(std::move(importRoot))
     , m_libraryDefaults(libraryDefaults)
-    , m_collationLocale(collationLocale())
+    , m_collationLocale(lyrio::collationLocale())
 {
     if (const auto data = SettingsStore::standard().data(customNamesKey)) {
         if (auto names = Names::fromJson(*data))
@@ -58,7 +58,14 @@ Player::~Player()
 void Player::setLibrary(const QList<Track>& library)
 {
     const QList<Track> before = std::exchange(m_library, library);
-    followLibrary(before);
+    followLibrary(before, {});
+    Q_EMIT libraryChanged();
+}
+
+void Player::appendToLibrary(const QList<Track>& tracks, const TrackIndex::Prepared& prepared)
+{
+    const QList<Track> before = std::exchange(m_library, m_library + tracks);
+    followLibrary(before, prepared);
     Q_EMIT libraryChanged();
 }
 
@@ -325,7 +332,7 @@ const TrackIndex& Player::indexedLibrary()
     return *m_index;
 }
 
-void Player::followLibrary(const QList<Track>& before)
+void Player::followLibrary(const QList<Track>& before, const TrackIndex::Prepared& prepared)
 {
     if (!m_index)
         return clearListingCaches();
@@ -350,8 +357,14 @@ void Player::followLibrary(const QList<Track>& before)
     std::vector<int> added(m_library.size() - kept);
     std::iota(added.begin(), added.end(), int(kept));
     if (!added.empty()) {
-        const std::vector<int> joined = m_index->append(m_library.sliced(kept), m_names);
+        const std::vector<int> joined = m_index->append(m_library.sliced(kept), m_names, prepared);
         touched.insert(touched.end(), joined.begin(), joined.end());
+    }
+    // In the order of the sort key already, when prepared for it: the
+    // order's update then need not sort them (it checks that they are).
+    if (const std::vector<int> order = prepared.orderBy(m_sort); order.size() == added.size()) {
+        for (std::size_t i = 0; i < order.size(); ++i)
+            added[i] = int(kept) + order[i];
     }
     if (m_sortedIndex)
         updateTrackOrder(*m_sortedIndex, *m_index, m_sort, removed ? &newPosition : nullptr, std::move(added));

@@ -63,6 +63,10 @@ public:
     [[nodiscard]] const QList<Track>& library() const { return m_library; }
     // Also empties the three listing caches.
     void setLibrary(const QList<Track>& library);
+    // The library with these tracks appended, their listing entries taken
+    // from `prepared` where it fits (see TrackIndex::prepare, made with
+    // names(), collationLocale() and sort()).
+    void appendToLibrary(const QList<Track>& tracks, const TrackIndex::Prepared& prepared);
 
     [[nodiscard]] TrackSort sort() const { return m_sort; }
     // Every assignment empties the listing caches and saves "sort".
@@ -141,7 +145,8 @@ public:
     // Paths of every track added and not removed since; loaded on first use.
     [[nodiscard]] const QSet<QString>& savedPaths();
     // Add to or take from savedPaths; when that changes it, the paths are
-    // written under libraryKey, in plain text order.
+    // written under libraryKey, in plain text order. Paths added in that
+    // order already are not sorted again.
     void savePaths(const QStringList& paths);
     void forgetPaths(const QSet<QString>& paths);
 
@@ -203,6 +208,7 @@ public:
     // Empties the visible tracks and albums.
     void clearVisibleCaches();
     // The locale listings collate and search by; tests pin it.
+    [[nodiscard]] const QLocale& collationLocale() const { return m_collationLocale; }
     void setCollationLocale(const QLocale& locale);
 
 Q_SIGNALS:
@@ -231,7 +237,7 @@ private:
     // Bring the listing caches up to date after a change of the library or
     // of the names: the index, the sorted order and the album order follow
     // in small steps; the visible tracks and albums are emptied.
-    void followLibrary(const QList<Track>& before);
+    void followLibrary(const QList<Track>& before, const TrackIndex::Prepared& prepared);
     void followNames(const Names& before);
     void afterIndexChange(const std::vector<int>& touchedAlbums);
     [[nodiscard]] QList<Album> unfilteredAlbums();

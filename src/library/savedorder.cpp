@@ -34,7 +34,9 @@ void SavedOrder::insert(QStringList added)
 {
     if (added.isEmpty())
         return;
-    sortPlainText(added);
+    // Callers that can sort elsewhere hand them over sorted.
+    if (!isStrictlyOrdered(added))
+        sortPlainText(added);
     // A binary search per added path rather than a comparison per saved
     // one: an import chunk adds a few dozen paths to maybe 100,000.
     QStringList merged;

@@ -79,16 +79,23 @@ void markTouched(std::vector<int>& touched, int group)
 
 } // namespace
 
-std::vector<TrackIndex::Indexed> TrackIndex::indexed(const Track* tracks, qsizetype count, const Names& names) const
+std::vector<TrackIndex::Indexed> TrackIndex::indexedHere(
+    const Track* tracks, qsizetype count, const Names& names, const QCollator& collator)
 {
     std::vector<Indexed> out;
     out.reserve(count);
-    if (count < parallelFrom) {
-        RepeatedTexts texts(m_collator);
-        for (qsizetype i = 0; i < count; ++i)
-            out.push_back(indexedTrack<Indexed>(tracks[i], names, m_collator, texts));
-        return out;
-    }
+    RepeatedTexts texts(collator);
+    for (qsizetype i = 0; i < count; ++i)
+        out.push_back(indexedTrack<Indexed>(tracks[i], names, collator, texts));
+    return out;
+}
+
+std::vector<TrackIndex::Indexed> TrackIndex::indexed(const Track* tracks, qsizetype count, const Names& names) const
+{
+    if (count < parallelFrom)
+        return indexedHere(tracks, count, names, m_collator);
+    std::vector<Indexed> out;
+    out.reserve(count);
     // One contiguous run per core; each worker owns its collator (QCollator
     // is not shareable across threads) and its cache of repeated texts.
     const int workers = std::max(1, QThread::idealThreadCount());
@@ -98,19 +105,55 @@ std::vector<TrackIndex::Indexed> TrackIndex::indexed(const Track* tracks, qsizet
     std::iota(runNumbers.begin(), runNumbers.end(), 0);
     const QLocale locale = m_locale;
     QtConcurrent::blockingMap(runNumbers, [&](int run) {
-        const QCollator collator = standardCollator(locale);
-        RepeatedTexts texts(collator);
-        const qsizetype begin = run * runLength;
+        const qsizetype begin = std::min(count, run * runLength);
         const qsizetype end = std::min(count, begin + runLength);
-        auto& entries = runs[run];
-        if (begin < end)
-            entries.reserve(end - begin);
-        for (qsizetype i = begin; i < end; ++i)
-            entries.push_back(indexedTrack<Indexed>(tracks[i], names, collator, texts));
+        runs[run] = indexedHere(tracks + begin, end - begin, names, standardCollator(locale));
     });
     for (auto& run : runs)
         std::move(run.begin(), run.end(), std::back_inserter(out));
     return out;
+}
+
+struct TrackIndex::Prepared::Entries {
+    QList<Track> tracks;
+    Names names;
+    QLocale locale;
+    std::vector<Indexed> indexed;
+    TrackSort sort;
+    std::vector<int> order;
+};
+
+TrackIndex::Prepared TrackIndex::prepare(
+    const QList<Track>& tracks, const Names& names, const QLocale& locale, TrackSort sort)
+{
+    auto entries = std::make_shared<Prepared::Entries>();
+    entries->tracks = tracks;
+    entries->names = names;
+    entries->locale = locale;
+    // On the calling thread alone: it is a background thread already.
+    entries->indexed = indexedHere(tracks.constData(), tracks.size(), names, standardCollator(locale));
+    entries->sort = sort;
+    entries->order.resize(entries->indexed.size());
+    std::iota(entries->order.begin(), entries->order.end(), 0);
+    const auto& indexed = entries->indexed;
+    std::sort(entries->order.begin(), entries->order.end(),
+        [&indexed, sort](int a, int b) { return trackLess(indexed[a].track, indexed[b].track, sort); });
+    Prepared prepared;
+    prepared.m_entries = std::move(entries);
+    return prepared;
+}
+
+std::vector<int> TrackIndex::Prepared::orderBy(TrackSort sort) const
+{
+    return m_entries && m_entries->sort == sort ? m_entries->order : std::vector<int>();
+}
+
+bool TrackIndex::fits(const Prepared& prepared, const QList<Track>& tracks, const Names& names) const
+{
+    const auto& entries = prepared.m_entries;
+    return entries && entries->locale == m_locale && entries->names == names
+        && std::equal(tracks.cbegin(), tracks.cend(), entries->tracks.cbegin(), entries->tracks.cend(),
+            [](const Track& a, const Track& b) { return a.isCopyOf(b); });
 }
 
 TrackIndex TrackIndex::build(const QList<Track>& library, const Names& names, const QLocale& locale)
@@ -178,9 +221,10 @@ void TrackIndex::findFirstTracks(const std::vector<int>& groups)
     }
 }
 
-std::vector<int> TrackIndex::append(const QList<Track>& tracks, const Names& names)
+std::vector<int> TrackIndex::append(const QList<Track>& tracks, const Names& names, const Prepared& prepared)
 {
-    std::vector<Indexed> entries = indexed(tracks.constData(), tracks.size(), names);
+    std::vector<Indexed> entries = fits(prepared, tracks, names) ? prepared.m_entries->indexed
+                                                                   : indexed(tracks.constData(), tracks.size(), names);
     std::vector<int> touched;
     const int start = size();
     if (start == 0) {

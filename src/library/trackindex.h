@@ -51,6 +51,26 @@ public:
     // Indexes the whole library; runs on all cores.
     [[nodiscard]] static TrackIndex build(const QList<Track>& library, const Names& names, const QLocale& locale);
 
+    // Tracks about to be appended, indexed ahead on another thread with the
+    // display names and the locale of the moment, and put in the order of a
+    // sort key. append() takes these entries while they still fit (the same
+    // tracks, names and locale) rather than index the tracks itself.
+    class Prepared {
+    public:
+        Prepared() = default;
+        // Positions within the prepared tracks in the order of the sort key;
+        // empty when they were put in the order of another key.
+        [[nodiscard]] std::vector<int> orderBy(TrackSort sort) const;
+
+    private:
+        friend class TrackIndex;
+        struct Entries;
+        std::shared_ptr<const Entries> m_entries;
+    };
+    // Any thread.
+    [[nodiscard]] static Prepared prepare(
+        const QList<Track>& tracks, const Names& names, const QLocale& locale, TrackSort sort);
+
     [[nodiscard]] const IndexedTrack& at(int position) const { return *m_tracks[position]; }
     [[nodiscard]] int size() const { return int(m_tracks.size()); }
     [[nodiscard]] const std::vector<AlbumGroup>& albumGroups() const { return m_groups; }
@@ -63,8 +83,10 @@ public:
     // Each change answers the album groups whose tracks, first track or
     // emptiness may have changed.
 
-    // Indexes tracks appended to the library.
-    std::vector<int> append(const QList<Track>& tracks, const Names& names);
+    // Indexes tracks appended to the library, taking what `prepared` holds
+    // for them when it fits.
+    std::vector<int> append(const QList<Track>& tracks, const Names& names, const Prepared& prepared = {});
+
     // Tracks leave: the track at p moves to newPosition[p], or leaves when
     // that is negative; the order of the rest is kept.
     std::vector<int> renumber(const std::vector<int>& newPosition);
@@ -82,7 +104,10 @@ private:
         QString searchText;
         size_t pathHash;
     };
+    [[nodiscard]] static std::vector<Indexed> indexedHere(
+        const Track* tracks, qsizetype count, const Names& names, const QCollator& collator);
     [[nodiscard]] std::vector<Indexed> indexed(const Track* tracks, qsizetype count, const Names& names) const;
+    [[nodiscard]] bool fits(const Prepared& prepared, const QList<Track>& tracks, const Names& names) const;
     void place(int position, Indexed entry, std::vector<int>& touched);
     void leaveGroup(int position, std::vector<int>& touched);
     void findFirstTracks(const std::vector<int>& groups);
@@ -110,7 +135,8 @@ private:
 // Brings a sorted order up to date: drops positions that left or changed
 // (newPosition negative, or `changed` set), renumbers the rest, then merges
 // in `added` (positions after renumbering). Costs one pass over the order
-// plus a sort and a binary search per added position.
+// plus a sort (none when `added` comes sorted) and a binary search per added
+// position.
 void updateTrackOrder(std::vector<int>& order, const TrackIndex& index, TrackSort sort,
                       const std::vector<int>* newPosition, std::vector<int> added);
 

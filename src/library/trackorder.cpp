@@ -140,7 +140,8 @@ void updateTrackOrder(std::vector<int>& order, const TrackIndex& index, TrackSor
         order = std::move(kept);
     }
     const auto less = [&](int a, int b) { return trackLess(index.at(a), index.at(b), sort); };
-    std::sort(added.begin(), added.end(), less);
+    if (!std::is_sorted(added.begin(), added.end(), less))
+        std::sort(added.begin(), added.end(), less);
     mergeSorted(order, added, less);
 }
 

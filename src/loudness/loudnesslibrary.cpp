@@ -117,20 +117,38 @@ void LoudnessLibrary::storeLoaded(LoudnessEntries entries)
 
 void LoudnessLibrary::followLibrary()
 {
+    const QList<Track>& library = m_player.library();
+    // An import chunk appends to the library: then only its tracks are
+    // looked at, not the whole library once per chunk.
+    const bool appended = library.size() >= m_followed.size()
+        && std::equal(m_followed.cbegin(), m_followed.cend(), library.cbegin(),
+            [](const Track& a, const Track& b) { return a.isCopyOf(b); });
     QSet<QString> paths;
-    paths.reserve(m_player.library().size());
-    for (const Track& track : m_player.library()) {
-        paths.insert(track.path());
+    if (appended)
+        paths = std::exchange(m_libraryPaths, {});
+    else
+        paths.reserve(library.size());
+    int doneAmongAppended = 0;
+    for (qsizetype i = appended ? m_followed.size() : 0; i < library.size(); ++i) {
+        const QString& path = library.at(i).path();
         // New to the library and to the store: an import rather than a
         // restore.
-        if (m_loaded && !m_libraryPaths.contains(track.path()) && !m_entries.contains(track.path()))
-            m_newPaths.append(track.path());
+        if (m_loaded && !m_libraryPaths.contains(path) && !m_entries.contains(path))
+            m_newPaths.append(path);
+        paths.insert(path);
+        doneAmongAppended += m_done.contains(path) ? 1 : 0;
     }
     m_libraryPaths = std::move(paths);
-    m_restCursor = 0;
+    m_followed = library;
     m_members.reset();
     m_albumValues.clear();
-    recountDone();
+    if (!appended) {
+        m_restCursor = 0;
+        recountDone();
+    } else if (doneAmongAppended > 0) {
+        m_doneInLibrary += doneAmongAppended;
+        Q_EMIT progressChanged();
+    }
     // A running job for a track that left the library is not needed.
     if (m_running && !m_libraryPaths.contains(*m_running) && m_runningToken)
         m_runningToken->cancel();

@@ -121,6 +121,7 @@ private:
     // could not be decoded): nothing left to do for them.
     QSet<QString> m_done;
     QSet<QString> m_libraryPaths;
+    QList<Track> m_followed; // the library m_libraryPaths was made of
     int m_doneInLibrary = 0;
     QList<QString> m_newPaths;
     qsizetype m_restCursor = 0;

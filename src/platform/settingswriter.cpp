@@ -1,11 +1,17 @@
 #include "platform/settingswriter.h"
 
+#include "platform/backgroundpools.h"
+
 #include <QFileInfo>
 
 namespace lyrio {
 
 SettingsWriter::SettingsWriter(std::function<std::unique_ptr<QSettings>()> open)
-    : m_thread([this, open = std::move(open)] { run(open); })
+    : m_thread([this, open = std::move(open)] {
+        // Nobody waits for the disk: the main thread goes first.
+        lowerToUtilityPriority();
+        run(open);
+    })
 {
 }
 

@@ -259,3 +259,26 @@ TEST_F(Import, RestoreDuringARunQueuesBehindIt)
     EXPECT_EQ(player().library().at(1).path(), saved);
     EXPECT_EQ(player().unavailableCount(), 0);
 }
+
+TEST_F(Import, IntoALargeLibraryChunksReadMeanwhileAreAppendedTogether)
+{
+    QList<Track> large;
+    for (int i = 0; i < 2000; ++i)
+        large.append(Track(QUrl::fromLocalFile(path(QStringLiteral("gone/%1.mp3").arg(i))), QStringLiteral("T"),
+            QStringLiteral("A"), QStringLiteral("B"), 60, nullptr));
+    player().setLibrary(large);
+    for (int i = 0; i < 70; ++i)
+        place(QStringLiteral("tagged.mp3"), QStringLiteral("in/%1.mp3").arg(i, 2, 10, QLatin1Char('0')));
+    QSignalSpy changes(&player(), &Player::libraryChanged);
+    import({url(QStringLiteral("in"))});
+    // Each append holds one or more whole chunks, and the last one is in.
+    EXPECT_GE(changes.count(), 1);
+    EXPECT_LE(changes.count(), 3);
+    ASSERT_EQ(player().library().size(), 2070);
+    EXPECT_EQ(player().library().last().path(), path(QStringLiteral("Lyrio/") + kindOfBlue + QStringLiteral("69.mp3")));
+    EXPECT_EQ(savedList().size(), 70);
+    // Imported again: every file is known, whether appended already or not.
+    import({url(QStringLiteral("in"))});
+    EXPECT_EQ(player().library().size(), 2070);
+    EXPECT_EQ(player().alert(), QStringLiteral("These tracks are already in your library."));
+}

@@ -236,6 +236,47 @@ TEST_F(ListingUpdates, ListingIsCurrentWhenNamesChangedIsEmitted)
 
 // Dropped texts stay in the corpus until they outweigh the live ones; the
 // rewrite that follows keeps every live text where its position finds it.
+// Tracks appended with entries prepared on another thread list as a fresh
+// build does, also when the entries no longer fit: names changed, another
+// sort key or locale since they were made, or other tracks.
+TEST_F(ListingUpdates, PreparedAppendsListAsAFreshBuild)
+{
+    enum class Since { nothing, renamed, resorted, otherLocale, otherTracks };
+    for (const Since since : {Since::nothing, Since::renamed, Since::resorted, Since::otherLocale, Since::otherTracks}) {
+        SCOPED_TRACE(int(since));
+        player().setLibrary({});
+        append(300);
+        static_cast<void>(player().albums());
+        // New paths only, as an import appends them.
+        QSet<QString> listed;
+        for (const Track& track : player().library())
+            listed.insert(track.path());
+        QList<Track> more;
+        while (more.size() < 100) {
+            const Track track = newTrack();
+            if (!listed.contains(track.path())) {
+                listed.insert(track.path());
+                more.append(track);
+            }
+        }
+        const QLocale locale = since == Since::otherLocale ? QLocale(QLocale::Swedish, QLocale::Sweden)
+                                                           : QLocale(QLocale::English, QLocale::UnitedStates);
+        const TrackIndex::Prepared prepared = TrackIndex::prepare(
+            since == Since::otherTracks ? more.mid(1) : more, player().names(), locale, player().sort());
+        if (since == Since::renamed) {
+            Names names = player().names();
+            names.titles.insert(more.first().path(), QStringLiteral("Aaa renamed"));
+            player().setNames(names);
+        }
+        if (since == Since::resorted)
+            player().setSort(player().sort() == TrackSort::album ? TrackSort::artist : TrackSort::album);
+        player().appendToLibrary(more, prepared);
+        expectFreshListings();
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // A listing built at once on every core (as a start from the track cache
 // builds it) and one that grew chunk by chunk on the main thread (as an
 // import grows it) must collate alike in the user's locale: no frame may

@@ -1,4 +1,5 @@
 #include "librarytestsupport.h"
+#include "model/textorder.h"
 #include "platform/qsettingsstore.h"
 #include "testenvironment.h"
 
@@ -20,6 +21,12 @@ TEST_F(PlayerStore, FirstRunStartsEmptyWithDefaults)
     EXPECT_DOUBLE_EQ(player().volume(), 0.8);
     EXPECT_EQ(player().unavailableCount(), 0);
     EXPECT_FALSE(player().alert());
+}
+
+TEST_F(PlayerStore, ListingsCollateInTheUsersLocaleFromTheStart)
+{
+    Player fresh(QUrl::fromLocalFile(QStringLiteral("/managed")), defaults);
+    EXPECT_EQ(fresh.collationLocale(), collationLocale());
 }
 
 TEST_F(PlayerStore, StoredSortKeysAreReadExactly)

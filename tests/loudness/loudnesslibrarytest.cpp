@@ -106,6 +106,31 @@ TEST_F(LoudnessLibraryTest, TheQueuesNextTracksGoFirst)
             QStringLiteral("t2") }));
 }
 
+TEST_F(LoudnessLibraryTest, ChunksAppendedAndTracksRemovedCountAsTheWholeLibrary)
+{
+    QList<Track> tracks;
+    for (int i = 0; i < 5; ++i)
+        tracks.append(tone(QStringLiteral("c%1").arg(i), -20));
+    player().setLibrary(tracks.mid(0, 2));
+    start();
+    ASSERT_TRUE(finished());
+    // An import appends chunk by chunk, paused meanwhile.
+    player().setImporting(true);
+    player().setLibrary(player().library() + tracks.mid(2, 1));
+    player().setLibrary(player().library() + tracks.mid(3, 2));
+    EXPECT_EQ(library->progressText(), QStringLiteral("Analysing loudness: 2 of 5"));
+    QList<Track> rest = player().library();
+    rest.removeFirst();
+    player().setLibrary(rest);
+    EXPECT_EQ(library->progressText(), QStringLiteral("Analysing loudness: 1 of 4"));
+    // Back at the end, already analysed.
+    player().setLibrary(player().library() + tracks.mid(0, 1));
+    EXPECT_EQ(library->progressText(), QStringLiteral("Analysing loudness: 2 of 5"));
+    player().setImporting(false);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(library->analysedCount(), 5);
+}
+
 TEST_F(LoudnessLibraryTest, AlbumLoudnessFollowsMembershipWithoutDecodingAgain)
 {
     const Track a1 = tone(QStringLiteral("a1"), -12, QStringLiteral("A"));
