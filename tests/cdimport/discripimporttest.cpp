@@ -150,7 +150,7 @@ TEST_F(DiscRipImportTest, ADatabaseThatCannotAnswerNeverBlocksTheImport)
 
 TEST_F(DiscRipImportTest, AFlacRipCarriesItsNamesAndTheAlbumsCoverInItsOwnTags)
 {
-    server.route("/ws/2/discid/.z7ly52DledthaBd5IXfl1U5jx4-", HttpResponse::json(releasesJson(3)));
+    server.route(test::discIdPath, HttpResponse::json(discAnswer(3)));
     open();
     server.route(dbarPath(), HttpResponse::withStatus(404));
     const auto album = ArtworkLibrary::Target::album(AlbumID(dialog->artist(), dialog->effectiveAlbum()));
