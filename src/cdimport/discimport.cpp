@@ -31,10 +31,11 @@ OpenPanelRequest discChooserRequest()
     request.prompt = QStringLiteral("Choose");
     request.startFolder = removableMediaStartFolder();
     // One filter for all: gvfs shows an audio CD's tracks as WAV files
-    // ("Track 1.wav", …), other mounts as AIFF; disc images are cue sheets
-    // and cdrdao TOC files. (Nero's .nrg has no MIME type to name here.)
+    // ("Track 1.wav", …), other mounts as AIFF; disc images are cue sheets,
+    // cdrdao TOC files and Nero images, which have no MIME type.
     request.mimeTypes = { QStringLiteral("audio/x-aiff"), QStringLiteral("audio/x-aifc"), QStringLiteral("audio/x-wav"),
         QStringLiteral("application/x-cue"), QStringLiteral("application/x-cdrdao-toc") };
+    request.extraPatterns = { QStringLiteral("*.nrg") };
     request.filterName = QStringLiteral("Audio CD Tracks and Disc Images");
     request.files = true;
     request.folders = true;

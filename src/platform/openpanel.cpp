@@ -8,12 +8,10 @@ QStringList OpenPanelRequest::patterns() const
 {
     const QMimeDatabase types;
     QStringList result;
-    for (const QString& name : mimeTypes) {
-        for (const QString& pattern : types.mimeTypeForName(name).globPatterns()) {
-            if (!result.contains(pattern))
-                result.append(pattern);
-        }
-    }
+    for (const QString& name : mimeTypes)
+        result.append(types.mimeTypeForName(name).globPatterns());
+    result.append(extraPatterns);
+    result.removeDuplicates();
     return result;
 }
 

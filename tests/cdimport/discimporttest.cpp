@@ -126,8 +126,8 @@ TEST_F(DiscImportTest, ChoosingOpensTheDiscChooserInTheMediaFolderForTracksAndIm
         ASSERT_TRUE(types.mimeTypeForName(name).isValid()) << qPrintable(name);
     // One filter for every kind of track and the disc images.
     const QStringList patterns = request.patterns();
-    for (const char* pattern : { "*.aif", "*.aiff", "*.aifc", "*.wav", "*.cue", "*.toc" })
-        EXPECT_TRUE(patterns.contains(QString::fromLatin1(pattern))) << pattern;
+    for (const char* pattern : { "*.aif", "*.aiff", "*.aifc", "*.wav", "*.cue", "*.toc", "*.nrg" })
+        EXPECT_EQ(patterns.count(QString::fromLatin1(pattern)), 1) << pattern;
     EXPECT_EQ(request.nameFilter(),
         QStringLiteral("Audio CD Tracks and Disc Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
 

@@ -45,6 +45,8 @@ OpenPanelRequest discRequest(const QString& startFolder)
     request.startFolder = startFolder;
     request.mimeTypes
         = { QStringLiteral("audio/x-aiff"), QStringLiteral("audio/x-aifc"), QStringLiteral("audio/x-wav") };
+    // No MIME type names Nero's images; *.wav repeats one that does.
+    request.extraPatterns = { QStringLiteral("*.nrg"), QStringLiteral("*.wav"), QStringLiteral("*.nrg") };
     request.filterName = QStringLiteral("Audio CD Tracks");
     request.folders = true;
     request.multiple = true;
@@ -86,8 +88,9 @@ TEST(FileDialogPanelTest, EachRequestGetsItsModeFilterAndFolder)
     const QString tracks = disc->nameFilters().first();
     EXPECT_TRUE(tracks.startsWith(QStringLiteral("Audio CD Tracks (")));
     const QStringList patterns = tracks.section(QLatin1Char('('), 1).chopped(1).split(QLatin1Char(' '));
-    for (const char* pattern : { "*.aif", "*.aiff", "*.aifc", "*.wav" })
-        EXPECT_TRUE(patterns.contains(QLatin1String(pattern))) << pattern;
+    for (const char* pattern : { "*.aif", "*.aiff", "*.aifc", "*.wav", "*.nrg" })
+        EXPECT_EQ(patterns.count(QLatin1String(pattern)), 1) << pattern;
+    EXPECT_EQ(patterns.last(), QStringLiteral("*.nrg")) << "after the MIME types' patterns";
     EXPECT_EQ(disc->directory().absolutePath(), folder);
     EXPECT_EQ(disc->labelText(QFileDialog::Accept), QStringLiteral("Choose"));
 
@@ -153,6 +156,7 @@ TEST(FileDialogPanelTest, TheDiscChooserTakesTheDiscFolderAndItsTracksAsTheyAre)
     makeFolder(mounts + QStringLiteral("/Audio Disc"));
     touch(mounts + QStringLiteral("/Track 1.wav"));
     touch(mounts + QStringLiteral("/Track 2.aifc"));
+    touch(mounts + QStringLiteral("/Disc.nrg"));
     touch(mounts + QStringLiteral("/notes.txt"));
     QFileDialogOpenPanel panel;
     bool tracksOnly = false;
@@ -160,8 +164,10 @@ TEST(FileDialogPanelTest, TheDiscChooserTakesTheDiscFolderAndItsTracksAsTheyAre)
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        chooseInDialog({ QStringLiteral("Audio Disc"), QStringLiteral("Track 1.wav"), QStringLiteral("Track 2.aifc") });
-        // One filter shows WAV and AIFC tracks at once and hides the rest.
+        chooseInDialog({ QStringLiteral("Audio Disc"), QStringLiteral("Track 1.wav"), QStringLiteral("Track 2.aifc"),
+            QStringLiteral("Disc.nrg") });
+        // One filter shows WAV and AIFC tracks and Nero images at once and
+        // hides the rest.
         if (const auto* list = dialog->findChild<QListView*>(QStringLiteral("listView")))
             tracksOnly = !rowOf(*list, QStringLiteral("notes.txt")).isValid();
         if (QApplication::activeModalWidget() == dialog)
@@ -171,6 +177,7 @@ TEST(FileDialogPanelTest, TheDiscChooserTakesTheDiscFolderAndItsTracksAsTheyAre)
     std::sort(chosen.begin(), chosen.end());
     EXPECT_EQ(chosen,
         (QList<QUrl> { QUrl::fromLocalFile(mounts + QStringLiteral("/Audio Disc")),
+            QUrl::fromLocalFile(mounts + QStringLiteral("/Disc.nrg")),
             QUrl::fromLocalFile(mounts + QStringLiteral("/Track 1.wav")),
             QUrl::fromLocalFile(mounts + QStringLiteral("/Track 2.aifc")) }));
     EXPECT_TRUE(tracksOnly);
