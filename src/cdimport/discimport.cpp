@@ -1,5 +1,6 @@
 #include "cdimport/discimport.h"
 
+#include "cdimport/coverdownloads.h"
 #include "cdimport/discnames.h"
 #include "cdimport/discsettings.h"
 #include "cdimport/discsource.h"
@@ -46,16 +47,6 @@ OpenPanelRequest discChooserRequest()
 bool containsRelease(const QList<CatalogRelease>& releases, const QString& id)
 {
     return std::any_of(releases.begin(), releases.end(), [&](const CatalogRelease& r) { return r.id == id; });
-}
-
-// The cover download outlives the sheet and shows nothing of its outcome.
-QCoro::Task<> downloadCoverQuietly(ArtworkLibrary& artwork, AlbumID album, std::optional<QString> releaseID)
-{
-    try {
-        QCoro::Task<bool> download = artwork.downloadCover(album, std::nullopt, releaseID);
-        co_await download;
-    } catch (const std::exception&) {
-    }
 }
 
 } // namespace
@@ -326,15 +317,17 @@ void DiscImport::submit()
         return;
     }
     const DiscSubmission submission = discSubmission(m_rows, m_artist, effectiveAlbum(), m_discNumber);
+    // Begun first, so that the copies' tags wait for it however soon the
+    // import reaches them.
+    beginCoverDownload(submission.album);
     m_player.add(submission.urls, false, false, submission.disc, m_encoding);
-    if (wantsCover(submission.album))
-        downloadCoverQuietly(m_artwork, submission.album, m_releaseID);
 }
 
-bool DiscImport::wantsCover(const AlbumID& album) const
+void DiscImport::beginCoverDownload(const AlbumID& album)
 {
-    return m_fetchCover && !m_artist.trimmed().isEmpty() && !effectiveAlbum().isEmpty()
-        && !m_artwork.custom(ArtworkLibrary::Target::album(album));
+    if (m_fetchCover && !m_artist.trimmed().isEmpty() && !effectiveAlbum().isEmpty()
+        && !m_artwork.custom(ArtworkLibrary::Target::album(album)))
+        CoverDownloads::of(m_artwork).begin(album, m_releaseID);
 }
 
 } // namespace lyrio
@@ -497,22 +490,11 @@ void DiscImport::submitDisc()
         request.tracks.append(submission.disc.value(url));
     request.album.albumArtist = submission.album.artist();
     request.album.trackCount = int(m_disc->toc.audioTracks().size());
-    request.cover = [this, album = submission.album] { return coverForTags(album); };
-    m_coverDownload.reset();
-    if (wantsCover(submission.album))
-        m_coverDownload.emplace(downloadCoverQuietly(m_artwork, submission.album, m_releaseID));
+    request.cover = [&downloads = CoverDownloads::of(m_artwork), album = submission.album] {
+        return downloads.coverForTags(album);
+    };
+    beginCoverDownload(submission.album);
     m_rip.start(request);
-}
-
-QCoro::Task<QByteArray> DiscImport::coverForTags(AlbumID album)
-{
-    // The artwork library outlives this object, which may go while the
-    // download runs.
-    ArtworkLibrary& artwork = m_artwork;
-    if (m_coverDownload)
-        co_await *m_coverDownload;
-    const ArtworkRef cover = artwork.custom(ArtworkLibrary::Target::album(album));
-    co_return cover ? cover->bytes() : QByteArray();
 }
 
 } // namespace lyrio

@@ -116,8 +116,9 @@ public:
     void apply(const CatalogRelease& release);
     // Hands the included rows with their names and the encoding to
     // Player::add and, when wanted and the album has no custom artwork,
-    // starts the cover download (which outlives this object). The caller
-    // closes the sheet. Does nothing unless canSubmit().
+    // starts the cover download (which outlives this object; the copies'
+    // tags wait for it). The caller closes the sheet. Does nothing unless
+    // canSubmit().
     void submit();
 
     // --- A drive or a disc image ---------------------------------------------
@@ -174,10 +175,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<> lookupDisc();
     void submitDisc();
-    // The album's cover once the download begun with the import has ended:
-    // the downloaded or the user's own; empty when it has none.
-    QCoro::Task<QByteArray> coverForTags(AlbumID album);
-    [[nodiscard]] bool wantsCover(const AlbumID& album) const;
+    // Begins the album's cover download when wanted and the album has no
+    // custom artwork; the copies' tags wait for it (CoverDownloads).
+    void beginCoverDownload(const AlbumID& album);
     [[nodiscard]] Catalog& catalog() const;
     void setStatus(const QString& status);
     void setLookingUp(bool lookingUp);
@@ -208,7 +208,6 @@ private:
     bool m_findingDrives = false;
     bool m_findDrivesAgain = false;
     std::function<QStringList()> m_driveFinder = &DiscImport::drivesWithDisc;
-    std::optional<QCoro::Task<>> m_coverDownload;
     // Last: destroyed first, so that a running import ends before the rest.
     DiscRipImport m_rip;
 };

@@ -1,4 +1,5 @@
 #include "disctestsupport.h"
+#include "localcatalog.h"
 #include "testenvironment.h"
 #include "waitfor.h"
 
@@ -8,10 +9,16 @@
 #include "library/player.h"
 #include "media/mediastore.h"
 #include "online/artworklibrary.h"
+#include "platform/blockingwait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <taglib/aifffile.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpegfile.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +28,7 @@ namespace lyrio {
 namespace {
 
 using test::fixture;
+using test::HttpResponse;
 
 QByteArray fileBytes(const QString& path)
 {
@@ -28,13 +36,45 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray bytesOf(const TagLib::ByteVector& bytes)
+{
+    return QByteArray(bytes.data(), int(bytes.size()));
+}
+
+QByteArray pictureOf(TagLib::ID3v2::Tag* tag)
+{
+    const TagLib::ID3v2::FrameList frames = tag ? tag->frameList("APIC") : TagLib::ID3v2::FrameList();
+    return frames.isEmpty() ? QByteArray()
+                            : bytesOf(static_cast<TagLib::ID3v2::AttachedPictureFrame*>(frames.front())->picture());
+}
+
+// The picture a copy carries in its own tags: the ID3v2 APIC frame of an MP3
+// or AIFF file, the "covr" atom of an M4A file; empty without one.
+QByteArray embeddedCover(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (path.endsWith(QLatin1String(".mp3"))) {
+        TagLib::MPEG::File file(name.constData());
+        return pictureOf(file.ID3v2Tag());
+    }
+    if (path.endsWith(QLatin1String(".aiff"))) {
+        TagLib::RIFF::AIFF::File file(name.constData());
+        return pictureOf(file.tag());
+    }
+    TagLib::MP4::File file(name.constData());
+    const TagLib::MP4::CoverArtList covers
+        = file.tag() ? file.tag()->item("covr").toCoverArtList() : TagLib::MP4::CoverArtList();
+    return covers.isEmpty() ? QByteArray() : bytesOf(covers.front().data());
+}
+
 // A CD import as the application wires it: the dialog hands its rows to the
 // Player, whose Importer encodes them through the CD track importer into a
-// managed folder under the test home.
-class CDImportJobTest : public ::testing::Test {
+// managed folder under the test home. Covers come from a local server.
+class CDImportJobTest : public ::testing::Test, protected test::LocalCatalog {
 protected:
     CDImportJobTest()
     {
+        artwork.setCatalog(&catalog);
         dialog.setFetchCover(false);
         QObject::connect(&player, &Player::discProgressChanged,
                          [this] { progress.append(player.discProgress()); });
@@ -72,9 +112,9 @@ protected:
     QTemporaryDir root{test::home() + QStringLiteral("/Lyrio-XXXXXX")};
     QTemporaryDir artworkFolder{test::home() + QStringLiteral("/artwork-XXXXXX")};
     Player player{QUrl::fromLocalFile(root.path()), defaults};
-    CDTrackImporter reader;
-    Importer importer{player, &reader};
     ArtworkLibrary artwork{artworkFolder.path()};
+    CDTrackImporter reader{artwork};
+    Importer importer{player, &reader};
     test::FakeChooser chooser;
     DiscImport dialog{player, artwork, chooser, dialogSettings};
     QList<std::optional<DiscProgress>> progress;
@@ -133,6 +173,67 @@ TEST_F(CDImportJobTest, AFailingTrackIsReportedInsteadOfTheImportedMessage)
     ASSERT_TRUE(test::waitFor([this] { return !player.importing(); }, 60000));
     EXPECT_EQ(player.alert(), QStringLiteral("Could not read 1 files:\n3 Audio Track.aiff: The audio could not be decoded."));
     EXPECT_TRUE(QFile::exists(managed(QStringLiteral("B/A/01 One.wav"))));
+}
+
+TEST_F(CDImportJobTest, EveryCopyCarriesTheAlbumsOwnCoverInItsTags)
+{
+    const struct {
+        CDEncoding encoding;
+        const char* album;
+    } cases[] = {{CDEncoding::mp3, "Giant Steps"}, {CDEncoding::m4a, "Ballads"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.album);
+        const auto target
+            = ArtworkLibrary::Target::album(AlbumID(QStringLiteral("John Coltrane"), QString::fromLatin1(c.album)));
+        waitForTask(artwork.apply(QUrl::fromLocalFile(fixture(QStringLiteral("cover.jpg"))), target));
+        const ArtworkRef cover = artwork.custom(target);
+        ASSERT_TRUE(cover);
+        chooseDisc({QStringLiteral("cd-stereo.aiff"), QStringLiteral("cd-mono-48k.wav")}, QString::fromLatin1(c.album));
+        dialog.setAlbum(QString::fromLatin1(c.album));
+        dialog.setArtist(QStringLiteral("John Coltrane"));
+        dialog.setEncoding(c.encoding);
+        const qsizetype before = player.library().size();
+        submitAndWait();
+        ASSERT_EQ(player.library().size(), before + 2);
+        for (const Track& track : player.library().mid(before))
+            EXPECT_EQ(embeddedCover(track.path()), cover->bytes()) << qPrintable(track.path());
+    }
+}
+
+TEST_F(CDImportJobTest, ACoverDownloadedWithTheImportIsInEveryCopyAndAFailedOneLeavesThemWithout)
+{
+    const QString releaseID = QStringLiteral("00000000-0000-4000-8000-000000000007");
+    const QList<CatalogRecording> songs{{QStringLiteral("One")}, {QStringLiteral("Two")}, {QStringLiteral("Three")}};
+    QFile png(fixture(QStringLiteral("cover.png")));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    HttpResponse served = HttpResponse::withStatus(200, png.readAll());
+    // Later than the tracks take to encode: the copies wait for it.
+    served.delay = std::chrono::milliseconds(500);
+    const struct {
+        const char* album;
+        HttpResponse answer;
+        bool covered;
+    } cases[] = {{"Served", served, true}, {"Missing", HttpResponse::withStatus(404), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.album);
+        const QString album = QString::fromLatin1(c.album);
+        server.route("/release/" + releaseID.toLatin1() + "/front-500", c.answer);
+        chooseDisc({QStringLiteral("cd-stereo.aiff"), QStringLiteral("cd-mono-48k.wav"), QStringLiteral("cd-stereo.aiff")},
+                   album);
+        dialog.setAlbum(album);
+        dialog.setArtist(QStringLiteral("Sonny Rollins"));
+        dialog.apply(CatalogRelease{releaseID, album, QList<CatalogMedium>{CatalogMedium{songs}}});
+        ASSERT_EQ(dialog.releaseID(), releaseID);
+        dialog.setFetchCover(true);
+        const qsizetype before = player.library().size();
+        submitAndWait();
+        ASSERT_EQ(player.library().size(), before + 3);
+        EXPECT_EQ(player.alert(), QStringLiteral("Imported 3 of 3 CD tracks."));
+        const ArtworkRef cover = artwork.custom(ArtworkLibrary::Target::album(AlbumID(dialog.artist(), album)));
+        ASSERT_EQ(bool(cover), c.covered);
+        for (const Track& track : player.library().mid(before))
+            EXPECT_EQ(embeddedCover(track.path()), cover ? cover->bytes() : QByteArray()) << qPrintable(track.path());
+    }
 }
 
 } // namespace
