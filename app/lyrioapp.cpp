@@ -5,6 +5,7 @@
 #include "media/mediastore.h"
 #include "online/formeralbumcarry.h"
 #include "platform/decodingfileplayer.h"
+#include "platform/freedmemory.h"
 #include "platform/standardfolders.h"
 #include "ui/playback/playbackbar.h"
 #include "ui/sheets/discimportsheet.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -170,6 +172,11 @@ void LyrioApp::restoreOnce()
         if (m_player.importing())
             return;
         carryOverFormerAlbums(m_player, m_artwork);
+        // The start's burst of work is over: the memory its passing data
+        // took (the cache file's bytes, the listings rebuilt as tracks came
+        // back) goes back to the system rather than waiting for later
+        // allocations to let the heap purge it.
+        QThreadPool::globalInstance()->start(returnFreedMemory);
         restored->deleteLater();
     });
 }

@@ -88,6 +88,15 @@ void BrowsingRegion::flush()
     }
 }
 
+void BrowsingRegion::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window's first frame shows what the Player holds now (the library
+    // from the track cache), not an empty grid that fills a frame later.
+    if (m_flushQueued)
+        flush();
+}
+
 void BrowsingRegion::rebuild()
 {
     // Keys go on in the new content (a card opened with Return, say).

@@ -32,10 +32,12 @@ public:
     [[nodiscard]] BrowsingView* view() const { return m_content; }
     [[nodiscard]] AlphabetIndex* index() const { return m_index; }
     // Applies any rebuild or reread still waiting (they are coalesced into
-    // one per turn of the event loop).
+    // one per turn of the event loop, and applied at once when the region
+    // is about to be shown).
     void flush();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 

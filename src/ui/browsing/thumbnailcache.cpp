@@ -21,8 +21,9 @@ constexpr int settleMs = 2000;
 
 } // namespace
 
-ThumbnailCache::ThumbnailCache(qint64 maximumBytes, QObject* parent)
+ThumbnailCache::ThumbnailCache(qint64 maximumBytes, const QString& storeFolder, QObject* parent)
     : QObject(parent)
+    , m_store(storeFolder.isEmpty() ? nullptr : std::make_unique<ThumbnailStore>(storeFolder))
     , m_cache(maximumBytes)
 {
     // One decoder leaves the other core to the window.
@@ -44,7 +45,7 @@ ThumbnailCache::~ThumbnailCache()
 
 ThumbnailCache& ThumbnailCache::shared()
 {
-    static ThumbnailCache* cache = new ThumbnailCache;
+    static ThumbnailCache* cache = new ThumbnailCache(defaultBytes, ThumbnailStore::standardFolder());
     return *cache;
 }
 
@@ -62,13 +63,22 @@ QImage ThumbnailCache::thumbnail(const ArtworkRef& art, int pixels)
         pending->wanted->store(true);
         return {};
     }
+    if (m_store) {
+        // A fraction of a millisecond: the cover is painted in this frame.
+        if (QImage stored = m_store->load(*art, pixels); !stored.isNull()) {
+            keep(key, stored);
+            return stored;
+        }
+    }
     auto wanted = std::make_shared<std::atomic<bool>>(true);
     m_pending.insert(key, Pending{wanted, true});
     QPointer<ThumbnailCache> self(this);
+    // The destructor waits for the pool: the store outlives the job.
+    ThumbnailStore* store = m_store.get();
     // Newer requests first: the tiles on screen now matter more than the
     // ones asked for while scrolling past.
     m_pool.start(
-        [self, key, art, pixels, wanted] {
+        [self, key, art, pixels, wanted, store] {
             QImage image;
             const bool decoded = wanted->load();
             if (decoded)
@@ -89,6 +99,8 @@ QImage ThumbnailCache::thumbnail(const ArtworkRef& art, int pixels)
                         Q_EMIT self->ready();
                 },
                 Qt::QueuedConnection);
+            if (store && !image.isNull())
+                store->save(*art, pixels, image);
         },
         1);
     return {};
@@ -102,11 +114,16 @@ void ThumbnailCache::finished(const Key& key, const QImage& image)
             m_failed.clear();
         m_failed.insert(key);
     } else {
-        m_cache.insert(key, new QImage(image), std::max<qint64>(image.sizeInBytes(), 1));
+        keep(key, image);
     }
     if (m_pending.isEmpty())
         m_settle.start();
     Q_EMIT ready();
+}
+
+void ThumbnailCache::keep(const Key& key, const QImage& image)
+{
+    m_cache.insert(key, new QImage(image), std::max<qint64>(image.sizeInBytes(), 1));
 }
 
 void ThumbnailCache::releaseFreedMemory()

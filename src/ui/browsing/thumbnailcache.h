@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/artwork.h"
+#include "ui/browsing/thumbnailstore.h"
 
 #include <QByteArray>
 #include <QCache>
@@ -19,14 +20,19 @@ namespace lyrio {
 // Thumbnails of artwork at the pixel sizes the covers ask for, made off the
 // main thread and kept up to a number of bytes, keyed by the artwork's
 // digest and the size. Scrolling back finds them at once; memory stays
-// bounded whatever the library holds.
+// bounded whatever the library holds. With a thumbnail store, the
+// thumbnails made are kept on disk too, and one found there is read at
+// once instead of being decoded again (next start's first frame has its
+// covers).
 //
 // Main thread only; the decoding runs on a pool of its own.
 class ThumbnailCache : public QObject {
     Q_OBJECT
 
 public:
-    explicit ThumbnailCache(qint64 maximumBytes = defaultBytes, QObject* parent = nullptr);
+    // storeFolder: where the thumbnail store lies; none without one.
+    explicit ThumbnailCache(
+        qint64 maximumBytes = defaultBytes, const QString& storeFolder = {}, QObject* parent = nullptr);
     ~ThumbnailCache() override;
 
     // Counted in pixel bytes; the heap rounds each image up to a size class
@@ -34,12 +40,12 @@ public:
     // after a scroll through thousands of large covers near 130 MB.
     static constexpr qint64 defaultBytes = 80LL * 1024 * 1024;
 
-    // The cache the window's views share.
+    // The cache the window's views share, with the standard thumbnail store.
     [[nodiscard]] static ThumbnailCache& shared();
 
     // The thumbnail whose longer side is at most `pixels`, or a null image
     // while it is being made (ready() follows) or when the bytes are not an
-    // image.
+    // image. One in the store is read at once.
     [[nodiscard]] QImage thumbnail(const ArtworkRef& art, int pixels);
 
     // Drops the requests not asked for since the last call, so tiles that
@@ -76,6 +82,9 @@ private:
     void finished(const Key& key, const QImage& image);
     void releaseFreedMemory();
 
+    void keep(const Key& key, const QImage& image);
+
+    std::unique_ptr<ThumbnailStore> m_store;
     QCache<Key, QImage> m_cache;
     QHash<Key, Pending> m_pending;
     QSet<Key> m_failed;

@@ -93,6 +93,20 @@ TEST_F(BrowsingTest, CoversRepaintOnceTheirThumbnailsArrive)
     EXPECT_LE(counter.paints, 3);
 }
 
+TEST_F(BrowsingTest, ShownRegionHoldsTheLibraryThatCameBeforeWithoutWaitingForTheEventLoop)
+{
+    // As at start: the window is built, the library comes from the track
+    // cache, then the window is shown, and a window system may ask for its
+    // first paint before the event loop turns.
+    state = std::make_unique<LibraryState>(player(), windowSettings);
+    region = std::make_unique<BrowsingRegion>(*state, *artwork, actions);
+    region->resize(1000, 700);
+    setLibrary(3, 2);
+    EXPECT_EQ(view().items().count(), 0);
+    region->show();
+    EXPECT_EQ(view().items().count(), 3);
+}
+
 TEST_F(BrowsingTest, AShortDragOnEmptySpaceIsAClick)
 {
     setLibrary(3, 1);
