@@ -29,6 +29,8 @@ namespace {
 // Past this the window shows what has come so far (or the blank content of
 // a restore under way).
 constexpr int longestWaitForTheLibrary = 500;
+// How long after the restore the start's work has settled.
+constexpr int settledAfterRestore = 1000;
 
 } // namespace
 
@@ -172,11 +174,13 @@ void LyrioApp::restoreOnce()
         if (m_player.importing())
             return;
         carryOverFormerAlbums(m_player, m_artwork);
-        // The start's burst of work is over: the memory its passing data
-        // took (the cache file's bytes, the listings rebuilt as tracks came
-        // back) goes back to the system rather than waiting for later
-        // allocations to let the heap purge it.
-        QThreadPool::globalInstance()->start(returnFreedMemory);
+        // A moment after the restore, the start's burst of work is over
+        // (what follows the restore frees some 7 MB more at 10,000 tracks):
+        // the memory its passing data took (the cache file's bytes, the
+        // listings rebuilt as tracks came back) goes back to the system
+        // rather than waiting for later allocations to let the heap purge it.
+        QTimer::singleShot(settledAfterRestore, m_window.get(),
+                           [] { QThreadPool::globalInstance()->start(returnFreedMemory); });
         restored->deleteLater();
     });
 }
