@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,13 +21,21 @@ namespace {
 
 // Changed whenever the layout below or what a read gives for the same files
 // changes: a cache of another version is ignored, never converted.
-constexpr quint32 formatVersion = 2;
+constexpr quint32 formatVersion = 3;
 constexpr char magic[8] = {'L', 'y', 'r', 'i', 'o', 'T', 'C', '\n'};
-constexpr int digestBytes = 32;
-constexpr qsizetype headerBytes = sizeof(magic) + 4 + 4 + 8 + digestBytes;
+constexpr int digestBytes = 32; // an artwork's SHA-256
+constexpr qsizetype headerBytes = sizeof(magic) + 4 + 4 + 8 + 4;
 constexpr quint32 noArtwork = std::numeric_limits<quint32>::max();
 constexpr quint32 noText = std::numeric_limits<quint32>::max();
 constexpr quint32 compilationFlag = 1;
+
+// The cache guards against damage, not forgery: a CRC-32 catches it as well
+// as a cryptographic digest and needs no library beyond the zlib Qt loads
+// anyway, so a start served by the cache loads no cryptography.
+quint32 checksumOf(QByteArrayView bytes)
+{
+    return quint32(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.constData()), std::size_t(bytes.size())));
+}
 
 // Appends fixed-size little-endian numbers and texts to a byte array.
 class Writer {
@@ -331,7 +341,7 @@ QByteArray encodeTrackCache(const QList<CachedTrack>& tracks, const TrackCacheSc
     file.number(formatVersion);
     file.number(quint32(0));
     file.number(quint64(payload.bytes.size()));
-    file.bytes.append(sha256Of(payload.bytes));
+    file.number(checksumOf(payload.bytes));
     file.bytes.append(payload.bytes);
     return file.bytes;
 }
@@ -343,11 +353,11 @@ TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheSco
         || header.number<quint32>() != 0)
         return {};
     const auto length = header.number<quint64>();
-    const QByteArray digest = header.raw(digestBytes);
+    const auto checksum = header.number<quint32>();
     if (header.bad() || length != quint64(bytes.size() - headerBytes))
         return {};
     const QByteArrayView payloadBytes = QByteArrayView(bytes).sliced(headerBytes);
-    if (sha256Of(payloadBytes) != digest)
+    if (checksumOf(payloadBytes) != checksum)
         return {};
 
     Reader payload(payloadBytes);

@@ -3,13 +3,17 @@
 // codecs, network protocols, TLS); merely loading them all costs some 30 MB
 // of resident memory and tens of milliseconds, while a start that finds the
 // library in the track cache and its loudness in the store never calls into
-// them.
+// them. The same goes for OpenSSL's libcrypto (some 3.5 MB), which hashes
+// artwork only when some is read.
 //
-// Each FFmpeg function the program calls is defined here: on its first call
+// Each such function the program calls is defined here: on its first call
 // it opens the library of the version the program was built against and
 // from then on calls the real function. The program links with --as-needed,
-// so the FFmpeg libraries drop out of its load-time dependencies as long as
+// so those libraries drop out of its load-time dependencies as long as
 // every function it calls is listed below (a test checks that).
+#include <openssl/opensslv.h>
+#include <openssl/sha.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -41,17 +45,18 @@ void* openLibrary(const char* file)
     return handle;
 }
 
-#define LYRIO_FFMPEG_LIBRARY(name, major)                                                                              \
+#define LYRIO_LIBRARY(name, major)                                                                                     \
     void* name()                                                                                                       \
     {                                                                                                                  \
         static void* const handle = openLibrary("lib" #name ".so." AV_STRINGIFY(major));                               \
         return handle;                                                                                                 \
     }
 
-LYRIO_FFMPEG_LIBRARY(avutil, LIBAVUTIL_VERSION_MAJOR)
-LYRIO_FFMPEG_LIBRARY(avcodec, LIBAVCODEC_VERSION_MAJOR)
-LYRIO_FFMPEG_LIBRARY(avformat, LIBAVFORMAT_VERSION_MAJOR)
-LYRIO_FFMPEG_LIBRARY(swresample, LIBSWRESAMPLE_VERSION_MAJOR)
+LYRIO_LIBRARY(avutil, LIBAVUTIL_VERSION_MAJOR)
+LYRIO_LIBRARY(avcodec, LIBAVCODEC_VERSION_MAJOR)
+LYRIO_LIBRARY(avformat, LIBAVFORMAT_VERSION_MAJOR)
+LYRIO_LIBRARY(swresample, LIBSWRESAMPLE_VERSION_MAJOR)
+LYRIO_LIBRARY(crypto, OPENSSL_SHLIB_VERSION)
 
 template <typename> struct Signature;
 template <typename Result, typename... Arguments> struct Signature<Result(Arguments...)> {
@@ -71,7 +76,7 @@ template <typename Function> typename Signature<Function>::Pointer resolve(void*
 
 } // namespace
 
-// Hidden, so that FFmpeg's libraries, once loaded, call each other and not
+// Hidden, so that the libraries, once loaded, call each other and not
 // these. (The functions' attributes, such as warn_unused_result, do not
 // matter to the signature taken from them.)
 #pragma GCC diagnostic ignored "-Wignored-attributes"
@@ -155,3 +160,5 @@ LYRIO_ON_DEMAND(swresample, swr_convert,
 LYRIO_ON_DEMAND(swresample, swr_free, (SwrContext * *context), (context))
 LYRIO_ON_DEMAND(swresample, swr_get_out_samples, (SwrContext * context, int samples), (context, samples))
 LYRIO_ON_DEMAND(swresample, swr_init, (SwrContext * context), (context))
+
+LYRIO_ON_DEMAND(crypto, SHA256, (const unsigned char* data, size_t size, unsigned char* digest), (data, size, digest))
