@@ -6,6 +6,7 @@
 #include "online/formeralbumcarry.h"
 #include "platform/decodingfileplayer.h"
 #include "platform/freedmemory.h"
+#include "platform/hugepages.h"
 #include "platform/standardfolders.h"
 #include "ui/playback/playbackbar.h"
 #include "ui/sheets/discimportsheet.h"
@@ -29,8 +30,9 @@ namespace {
 // Past this the window shows what has come so far (or the blank content of
 // a restore under way).
 constexpr int longestWaitForTheLibrary = 500;
-// How long after the restore the start's work has settled.
-constexpr int settledAfterRestore = 1000;
+// How long after an import run (the restore at the start among them) its
+// work has settled.
+constexpr int settledAfterImport = 1000;
 
 } // namespace
 
@@ -74,6 +76,7 @@ LyrioApp::LyrioApp()
     m_dialogPanel = std::make_unique<QFileDialogOpenPanel>(m_window.get());
     m_openPanel = std::make_unique<PortalOpenPanel>(*m_dialogPanel, m_window.get());
     m_artwork.setOpenPanel(m_openPanel.get());
+    settleAfterImports();
 }
 
 LyrioApp::~LyrioApp()
@@ -167,6 +170,7 @@ void LyrioApp::restoreOnce()
     // artist follow the albums once every saved track is back.
     if (!m_player.importing()) {
         carryOverFormerAlbums(m_player, m_artwork);
+        m_settled->start();
         return;
     }
     auto* restored = new QObject(m_window.get());
@@ -174,14 +178,33 @@ void LyrioApp::restoreOnce()
         if (m_player.importing())
             return;
         carryOverFormerAlbums(m_player, m_artwork);
-        // A moment after the restore, the start's burst of work is over
-        // (what follows the restore frees some 7 MB more at 10,000 tracks):
-        // the memory its passing data took (the cache file's bytes, the
-        // listings rebuilt as tracks came back) goes back to the system
-        // rather than waiting for later allocations to let the heap purge it.
-        QTimer::singleShot(settledAfterRestore, m_window.get(),
-                           [] { QThreadPool::globalInstance()->start(returnFreedMemory); });
         restored->deleteLater();
+    });
+}
+
+void LyrioApp::settleAfterImports()
+{
+    // Huge pages serve the burst of allocation of an import run. A moment
+    // after the run, its work is over (what follows the start's restore
+    // frees some 7 MB more at 10,000 tracks): the memory its passing data
+    // took (the cache file's bytes, the listings rebuilt as tracks came
+    // back) goes back to the system rather than waiting for later
+    // allocations to let the heap purge it, and what the process touches
+    // from then on is backed by small pages.
+    m_settled = new QTimer(m_window.get());
+    m_settled->setSingleShot(true);
+    m_settled->setInterval(settledAfterImport);
+    QObject::connect(m_settled, &QTimer::timeout, [] {
+        allowHugePages(false);
+        QThreadPool::globalInstance()->start(returnFreedMemory);
+    });
+    QObject::connect(&m_player, &Player::importingChanged, m_settled, [this] {
+        if (!m_player.importing()) {
+            m_settled->start();
+            return;
+        }
+        m_settled->stop();
+        allowHugePages(true);
     });
 }
 

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+class QTimer;
+
 namespace lyrio {
 
 // The application: the one Player and ArtworkLibrary of the run, the
@@ -54,6 +56,7 @@ public:
 
 private:
     void restoreOnce();
+    void settleAfterImports();
 
     // First, so the saved library's cache is read while the rest is built.
     std::optional<TrackCacheLoad> m_cacheLoad;
@@ -74,6 +77,8 @@ private:
     std::unique_ptr<QFileDialogOpenPanel> m_dialogPanel;
     std::unique_ptr<PortalOpenPanel> m_openPanel;
     DesktopSession* m_desktop = nullptr;
+    // Runs once an import run's work has settled; owned by the window.
+    QTimer* m_settled = nullptr;
     bool m_restored = false;
 };
 
