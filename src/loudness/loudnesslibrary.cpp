@@ -32,6 +32,22 @@ LoudnessEntry readEntry(const QString& path, const CancellationToken& cancellati
     return entry;
 }
 
+// The entries keyed by the library's own texts of their paths where it holds
+// them: the loaded store then costs no second copy of each path (some 17 MB
+// at 100,000 tracks).
+LoudnessEntries sharingPathTexts(LoudnessEntries entries, const QSet<QString>& paths)
+{
+    if (paths.isEmpty())
+        return entries;
+    LoudnessEntries keyed;
+    keyed.reserve(entries.size());
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        const auto known = paths.constFind(entry.key());
+        keyed.insert(known != paths.cend() ? *known : entry.key(), std::move(entry.value()));
+    }
+    return keyed;
+}
+
 } // namespace
 
 struct LoudnessLibrary::JobResult {
@@ -73,7 +89,12 @@ LoudnessLibrary::LoudnessLibrary(Player& player, const LoudnessSettings& setting
     updatePause();
     // A large store takes longer to read than a frame lasts.
     auto loading = QtConcurrent::run(&m_worker, [path = m_storePath] { return readLoudnessStore(path); });
-    loading.then(this, [this](LoudnessEntries entries) { storeLoaded(std::move(entries)); });
+    loading.then(this, [this](LoudnessEntries entries) {
+        auto sharing = QtConcurrent::run(&m_worker, [entries = std::move(entries), paths = m_libraryPaths]() mutable {
+            return sharingPathTexts(std::move(entries), paths);
+        });
+        sharing.then(this, [this](LoudnessEntries shared) { storeLoaded(std::move(shared)); });
+    });
 }
 
 LoudnessLibrary::~LoudnessLibrary()
