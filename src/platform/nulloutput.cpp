@@ -1,6 +1,8 @@
 #include "platform/audiooutput.h"
 #include "platform/pcmchain.h"
+#include "platform/samplegain.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -62,8 +64,17 @@ public:
     void remove(const PcmStream& stream) override
     {
         std::lock_guard lock(m_mutex);
-        m_chain.remove(stream);
+        static_cast<void>(m_chain.remove(stream));
     }
+
+    // Nothing is held back: a reset between two blocks is all it takes.
+    quint64 reset(PcmStream& stream, double seconds) override
+    {
+        std::lock_guard lock(m_mutex);
+        return stream.reset(seconds);
+    }
+
+    void setVolume(float volume) override { m_volume.store(volume, std::memory_order_relaxed); }
 
 private:
     void run()
@@ -77,8 +88,10 @@ private:
             // A short wait keeps suspend() and teardown prompt while the
             // decoder is behind.
             const qsizetype frames = m_chain.read(block, 5ms);
+            const std::span<qint16> samples(block.data(), size_t(frames * m_chain.format().channels));
+            applyVolume(samples, m_volume.load(std::memory_order_relaxed));
             if (frames > 0 && m_tap)
-                m_tap(std::span<const qint16>(block.data(), size_t(frames * m_chain.format().channels)));
+                m_tap(samples);
             // Nothing is queued: a stream's end is heard as soon as it is read.
             if (m_chain.reportEnds(0))
                 m_running = false;
@@ -87,6 +100,7 @@ private:
 
     PcmChain m_chain;
     const SampleTap m_tap;
+    std::atomic<float> m_volume{1.0F};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_running = false;
