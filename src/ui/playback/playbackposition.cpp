@@ -1,7 +1,6 @@
 #include "ui/playback/playbackposition.h"
 
 #include "library/player.h"
-#include "ui/controls/jumpslider.h"
 #include "ui/controls/palette.h"
 #include "ui/playback/transportstate.h"
 
@@ -40,7 +39,7 @@ PlaybackPosition::PlaybackPosition(Player& player, QWidget* parent)
     : QWidget(parent)
     , m_player(player)
     , m_elapsed(new QLabel(this))
-    , m_slider(new JumpSlider(this))
+    , m_slider(new PositionSlider(this))
     , m_duration(new QLabel(this))
 {
     QFont font = this->font();
