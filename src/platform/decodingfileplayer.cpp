@@ -70,10 +70,14 @@ public:
     void setCurrentTime(double seconds) override
     {
         seconds = std::max(seconds, 0.0);
+        // Not under the decoder's lock: the output may hold its own while it
+        // waits for the decoder, which takes that lock between packets.
+        // Samples of the old position written meanwhile are refused.
+        const quint64 generation = m_line->output->reset(m_stream, seconds);
         {
             std::lock_guard lock(m_mutex);
             m_decoding = true;
-            m_seek = Seek{seconds, m_line->output->reset(m_stream, seconds)};
+            m_seek = Seek { seconds, generation };
         }
         m_wake.notify_all();
         // An output that already saw the end of the old position pulls again.
