@@ -7,7 +7,6 @@
 #include "ui/playback/screenpolyline.h"
 #include "ui/playback/x11framepresenter.h"
 
-#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -242,7 +241,7 @@ AudioVisualizer::~AudioVisualizer() = default;
 
 void AudioVisualizer::showFramesDirectly()
 {
-    m_framesDirectly = qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr;
+    m_framesDirectly = X11FramePresenter::available();
     if (m_framesDirectly)
         setAttribute(Qt::WA_NativeWindow);
 }
@@ -277,9 +276,12 @@ bool AudioVisualizer::presentDirectly()
     if (!m_framesDirectly)
         return false;
     // A native window made anew (the widget moved to another window) needs
-    // a presenter of its own.
-    if (!m_presenter || m_presenter->window() != winId())
+    // a presenter of its own; one that cannot have one is asked once.
+    const WId window = winId();
+    if (window != m_presentedWindow) {
+        m_presentedWindow = window;
         m_presenter = X11FramePresenter::create(*this);
+    }
     if (!m_presenter)
         return false;
     m_presenter->present(composedFrame());

@@ -147,6 +147,7 @@ private:
     bool m_paintedPlaying = false;
     bool m_framesDirectly = false;
     std::unique_ptr<X11FramePresenter> m_presenter;
+    WId m_presentedWindow = 0;
 };
 
 // Seconds of system up-time, the phase clock's time base.

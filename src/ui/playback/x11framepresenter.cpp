@@ -12,11 +12,6 @@ namespace lyrio {
 
 namespace {
 
-xcb_connection_t* connectionOf(void* connection)
-{
-    return static_cast<xcb_connection_t*>(connection);
-}
-
 // Whether the server lays out pixels of `depth` as a 32-bit image in this
 // process's memory does: 32 bits a pixel, rows on 32-bit boundaries, and
 // the bytes in this processor's order.
@@ -36,12 +31,21 @@ bool takesImagesAsTheyAre(xcb_connection_t* connection, quint8 depth)
 
 } // namespace
 
+xcb_connection_t* X11FramePresenter::displayConnection()
+{
+    // Other platforms may answer for X11 too (the offscreen one does,
+    // without a connection).
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr;
+}
+
+bool X11FramePresenter::available() { return displayConnection() != nullptr; }
+
 std::unique_ptr<X11FramePresenter> X11FramePresenter::create(QWidget& widget)
 {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    xcb_connection_t* connection = displayConnection();
+    if (!connection)
         return nullptr;
-    xcb_connection_t* connection = x11->connection();
     const auto window = xcb_window_t(widget.winId());
     xcb_get_geometry_reply_t* geometry
         = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
@@ -56,7 +60,7 @@ std::unique_ptr<X11FramePresenter> X11FramePresenter::create(QWidget& widget)
     return std::unique_ptr<X11FramePresenter>(new X11FramePresenter(connection, window, context, depth));
 }
 
-X11FramePresenter::X11FramePresenter(void* connection, quint32 window, quint32 context, quint8 depth)
+X11FramePresenter::X11FramePresenter(xcb_connection_t* connection, quint32 window, quint32 context, quint8 depth)
     : m_connection(connection)
     , m_window(window)
     , m_context(context)
@@ -66,16 +70,15 @@ X11FramePresenter::X11FramePresenter(void* connection, quint32 window, quint32 c
 
 X11FramePresenter::~X11FramePresenter()
 {
-    xcb_free_gc(connectionOf(m_connection), m_context);
-    xcb_flush(connectionOf(m_connection));
+    xcb_free_gc(m_connection, m_context);
+    xcb_flush(m_connection);
 }
 
 void X11FramePresenter::present(const QImage& frame)
 {
-    xcb_connection_t* connection = connectionOf(m_connection);
-    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_context, quint16(frame.width()),
+    xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_context, quint16(frame.width()),
         quint16(frame.height()), 0, 0, 0, m_depth, quint32(frame.sizeInBytes()), frame.constBits());
-    xcb_flush(connection);
+    xcb_flush(m_connection);
 }
 
 } // namespace lyrio

@@ -6,6 +6,7 @@
 
 class QImage;
 class QWidget;
+struct xcb_connection_t;
 
 namespace lyrio {
 
@@ -22,20 +23,21 @@ public:
     // the application runs on X11 and the server takes the frames' pixels
     // as they are laid out in memory.
     [[nodiscard]] static std::unique_ptr<X11FramePresenter> create(QWidget& widget);
+    // Whether the application runs on X11, where create() may succeed.
+    [[nodiscard]] static bool available();
     ~X11FramePresenter();
 
     X11FramePresenter(const X11FramePresenter&) = delete;
     X11FramePresenter& operator=(const X11FramePresenter&) = delete;
 
-    // The window it shows frames in.
-    [[nodiscard]] quintptr window() const { return m_window; }
     // Shows `frame` (32-bit pixels, as many as the window has) in the window.
     void present(const QImage& frame);
 
 private:
-    X11FramePresenter(void* connection, quint32 window, quint32 context, quint8 depth);
+    X11FramePresenter(xcb_connection_t* connection, quint32 window, quint32 context, quint8 depth);
+    [[nodiscard]] static xcb_connection_t* displayConnection();
 
-    void* m_connection;
+    xcb_connection_t* m_connection;
     quint32 m_window;
     quint32 m_context;
     quint8 m_depth;

@@ -1,3 +1,4 @@
+#include "paintcounter.h"
 #include "uitestsupport.h"
 
 #include "platform/motionpreference.h"
@@ -225,20 +226,6 @@ ChannelDifferences channelDifferences(const QImage& one, const QImage& other)
 struct FixedMotion : MotionPreference {
     bool reduceMotion() const override { return reduce; }
     bool reduce = false;
-};
-
-struct PaintCounter : QObject {
-    explicit PaintCounter(int& count)
-        : paints(count)
-    {
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int& paints;
 };
 
 class VisualizerTest : public UiFixture {
