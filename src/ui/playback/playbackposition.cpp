@@ -50,9 +50,12 @@ PlaybackPosition::PlaybackPosition(Player& player, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(spacing);
-    m_elapsed->setFixedWidth(timeWidth);
+    // A label of fixed size takes a new text without asking the whole
+    // window for a new layout, as the elapsed time does every second.
+    const QSize timeSize(timeWidth, fontMetrics().height());
+    m_elapsed->setFixedSize(timeSize);
     m_elapsed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_duration->setFixedWidth(timeWidth);
+    m_duration->setFixedSize(timeSize);
     m_duration->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_slider->setFixedWidth(minimumSliderWidth);
     m_slider->setAccessibleName(QStringLiteral("Playback Position"));

@@ -1,3 +1,4 @@
+#include "eventcounter.h"
 #include "uitestsupport.h"
 
 #include "ui/controls/iconbutton.h"
@@ -274,6 +275,33 @@ TEST_F(PlaybackBarTest, PositionRowFollowsProgressAndSeeks)
 
     player().setLoading(true);
     EXPECT_FALSE(row.slider()->isEnabled());
+}
+
+// The elapsed time changes every second while playing: the new text is
+// painted where the old one was, and the window is not laid out anew.
+TEST_F(PlaybackBarTest, ANewElapsedTimeAsksForNoNewLayout)
+{
+    player().setLibrary({a});
+    player().setCurrent(a);
+    player().setDuration(600);
+    PlaybackBar bar(*state);
+    bar.resize(880, 94);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    auto* row = bar.findChild<PlaybackPosition*>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect slider = row->slider()->geometry();
+    int requests = 0;
+    EventCounter counter(QEvent::LayoutRequest, requests);
+    for (QWidget* widget = row; widget; widget = widget->parentWidget())
+        widget->installEventFilter(&counter);
+    for (const double elapsed : {1.0, 61.0, 599.0}) {
+        player().progress().setElapsed(elapsed);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(row->elapsedText(), QStringLiteral("9:59"));
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(row->slider()->geometry(), slider);
 }
 
 TEST_F(PlaybackBarTest, VolumeSliderIsBoundToThePlayer)

@@ -1,4 +1,4 @@
-#include "paintcounter.h"
+#include "eventcounter.h"
 #include "uitestsupport.h"
 
 #include "platform/motionpreference.h"
@@ -437,7 +437,7 @@ TEST_F(VisualizerTest, ATickRepaintsOnlyAPictureThatMovedAPixel)
     AudioVisualizer view(player());
     view.resize(74, 74);
     int paints = 0;
-    PaintCounter counter(paints);
+    EventCounter counter(QEvent::Paint, paints);
     view.installEventFilter(&counter);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

@@ -2,7 +2,7 @@
 // frames go straight into its own native window, and clicks still reach the
 // button it sits on. Skipped where there is no X server.
 #include "library/player.h"
-#include "paintcounter.h"
+#include "eventcounter.h"
 #include "platform/memorysettingsstore.h"
 #include "testenvironment.h"
 #include "ui/playback/audiovisualizer.h"
@@ -69,7 +69,7 @@ TEST_F(X11Thumbnail, FramesReachTheirWindowWithoutARepaint)
     AudioVisualizer& view = *thumbnail->visualizer();
     ASSERT_TRUE(view.internalWinId());
     int paints = 0;
-    test::PaintCounter counter(paints);
+    test::EventCounter counter(QEvent::Paint, paints);
     view.installEventFilter(&counter);
     view.tick(view.lastTick() + 1);
     QCoreApplication::processEvents();
