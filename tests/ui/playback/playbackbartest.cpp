@@ -66,6 +66,18 @@ protected:
     Track a = makeTrack(QStringLiteral("/m/a.mp3"), QStringLiteral("Alpha"), QStringLiteral("Ann"), QStringLiteral("One"));
     Track b = makeTrack(QStringLiteral("/m/b.m4a"), QStringLiteral("Beta"), QStringLiteral("Bob"), QStringLiteral("Two"));
     Track c = makeTrack(QStringLiteral("/m/c.wav"), QStringLiteral("Gamma"), QStringLiteral("Cid"), QStringLiteral("One"));
+    // The bar at its usual size, shown, with `a` current and ten minutes long.
+    std::unique_ptr<PlaybackBar> shownBarWithATenMinuteTrack()
+    {
+        player().setLibrary({ a });
+        player().setCurrent(a);
+        player().setDuration(600);
+        auto bar = std::make_unique<PlaybackBar>(*state);
+        bar->resize(880, 94);
+        bar->show();
+        return bar;
+    }
+
     std::unique_ptr<LibraryState> state;
 };
 
@@ -281,14 +293,9 @@ TEST_F(PlaybackBarTest, PositionRowFollowsProgressAndSeeks)
 // painted where the old one was, and the window is not laid out anew.
 TEST_F(PlaybackBarTest, ANewElapsedTimeAsksForNoNewLayout)
 {
-    player().setLibrary({a});
-    player().setCurrent(a);
-    player().setDuration(600);
-    PlaybackBar bar(*state);
-    bar.resize(880, 94);
-    bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    auto* row = bar.findChild<PlaybackPosition*>();
+    const auto bar = shownBarWithATenMinuteTrack();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    auto* row = bar->findChild<PlaybackPosition*>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect slider = row->slider()->geometry();
     int requests = 0;
@@ -317,15 +324,10 @@ TEST_F(PlaybackBarTest, VolumeSliderIsBoundToThePlayer)
 
 TEST_F(PlaybackBarTest, SlidersJumpToAClickMoveByFivePerKeyAndReadInTheirUnits)
 {
-    player().setLibrary({a});
-    player().setCurrent(a);
-    player().setDuration(600);
-    PlaybackBar bar(*state);
-    bar.resize(880, 94);
-    bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    QSlider* position = bar.findChild<PlaybackPosition*>()->slider();
-    QSlider* volume = bar.volumeSlider();
+    const auto bar = shownBarWithATenMinuteTrack();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    QSlider* position = bar->findChild<PlaybackPosition*>()->slider();
+    QSlider* volume = bar->volumeSlider();
 
     // A click on the groove lands the thumb there, not a page further.
     QTest::mouseClick(position, Qt::LeftButton, {}, QPoint(position->width() * 3 / 4, position->height() / 2));
