@@ -11,7 +11,7 @@ packages=(
   libsndfile1-dev libstb-dev libmp3lame-dev
   libssl-dev libjemalloc-dev libebur128-dev libpulse-dev
   libcdio-dev libcdio-paranoia-dev libdiscid-dev zlib1g-dev libflac-dev
-  qt6-svg-dev libqt6svg6 libxcb1-dev
+  qt6-svg-dev libqt6svg6 libxcb1-dev libxcb-shm0-dev
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg sox lame imagemagick pulseaudio pulseaudio-utils xvfb xauth python3-mutagen

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 class QImage;
 class QWidget;
@@ -12,11 +13,14 @@ namespace lyrio {
 
 // Shows whole frames in a native X window, each with one PutImage request,
 // beside the window's backing store. A frame painted through the backing
-// store costs a repaint pass over the window and, since the backing store
-// hands its image to the server through shared memory, a round trip to the
-// server before the next paint; for a small view that animates, those cost
-// several times the painting. A small frame's pixels travel through the
-// connection instead. Main thread only.
+// store costs a repaint pass over the window and a round trip to the server
+// (the backing store waits until the server has read its shared image)
+// before the next paint; for a small view that animates, those cost
+// several times the painting. A server on this machine reads the frames
+// from memory shared with it, in turn from two places, so that a frame is
+// written where the server finished reading one frame earlier, without
+// waiting for word of it; a server elsewhere gets the pixels through the
+// connection. Main thread only.
 class X11FramePresenter {
 public:
     // For `widget`'s native window (the widget is made native); null unless
@@ -34,13 +38,26 @@ public:
     void present(const QImage& frame);
 
 private:
+    // Memory the server reads two frames from, one after the other.
+    struct SharedFrames {
+        quint32 segment;
+        uchar* memory;
+        qsizetype frameBytes;
+    };
+
     X11FramePresenter(xcb_connection_t* connection, quint32 window, quint32 context, quint8 depth);
     [[nodiscard]] static xcb_connection_t* displayConnection();
+    [[nodiscard]] static bool serverSharesMemory(xcb_connection_t* connection);
+    [[nodiscard]] std::optional<SharedFrames> shareFrames(qsizetype frameBytes) const;
+    void releaseSharedFrames();
 
     xcb_connection_t* m_connection;
     quint32 m_window;
     quint32 m_context;
     quint8 m_depth;
+    bool m_canShare;
+    std::optional<SharedFrames> m_shared;
+    int m_nextFrame = 0;
 };
 
 } // namespace lyrio
