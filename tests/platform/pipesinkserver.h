@@ -90,6 +90,25 @@ private:
     std::thread m_reader;
 };
 
+// A test suite's own pipe-sink server on top of the fixture `Base`: started
+// before the suite's first test where the test sound server is in use
+// (scripts/with-test-audio.sh), absent elsewhere.
+template <typename Base> class WithPipeSink : public Base {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (qEnvironmentVariableIsSet("LYRIO_TEST_AUDIO"))
+            server = new PipeSinkServer;
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    static inline PipeSinkServer* server = nullptr;
+};
+
 // The stretches of sound in a recording, split where digital silence lasts.
 inline std::vector<std::vector<qint16>> soundingStretches(const std::vector<qint16>& samples)
 {

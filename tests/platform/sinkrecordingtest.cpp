@@ -61,19 +61,8 @@ qsizetype firstDifferentFrame(const std::vector<qint16>& heard, const std::vecto
     return qsizetype(at.first - heard.begin()) / 2;
 }
 
-class SinkRecording : public ::testing::Test {
+class SinkRecording : public WithPipeSink<::testing::Test> {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (qEnvironmentVariableIsSet("LYRIO_TEST_AUDIO"))
-            server = new PipeSinkServer;
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
         if (!server)
@@ -112,7 +101,6 @@ protected:
         static_cast<void>(waitFor([&] { return deadline.hasExpired(); }));
     }
 
-    static inline PipeSinkServer* server = nullptr;
     QTemporaryDir folder;
     QString ramp;
     std::vector<qint16> source;

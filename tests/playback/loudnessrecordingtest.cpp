@@ -36,19 +36,8 @@ double integratedLoudness(const std::vector<qint16>& samples)
     return loudness;
 }
 
-class LoudnessRecording : public PlayerFixture {
+class LoudnessRecording : public WithPipeSink<PlayerFixture> {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (qEnvironmentVariableIsSet("LYRIO_TEST_AUDIO"))
-            server = new PipeSinkServer;
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void SetUp() override
     {
         PlayerFixture::SetUp();
@@ -109,7 +98,6 @@ protected:
         return measured;
     }
 
-    static inline PipeSinkServer* server = nullptr;
     MemorySettingsStore settingsStore;
     LoudnessSettings settings { settingsStore };
     std::optional<Track> loud;
