@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake ninja-build pkgconf
-  qt6-base-dev qt6-multimedia-dev qcoro-qt6-dev
+  qt6-base-dev qcoro-qt6-dev
   libtag1-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libsndfile1-dev libstb-dev libmp3lame-dev
-  libssl-dev libjemalloc-dev libebur128-dev
+  libssl-dev libjemalloc-dev libebur128-dev libpulse-dev
   libcdio-dev libcdio-paranoia-dev libdiscid-dev zlib1g-dev libflac-dev
-  qt6-svg-dev libqt6svg6
+  qt6-svg-dev libqt6svg6 libxcb1-dev libxcb-shm0-dev
   # tests, fuzzing, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg sox lame imagemagick pulseaudio pulseaudio-utils xvfb xauth python3-mutagen

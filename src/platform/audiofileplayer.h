@@ -29,7 +29,8 @@ public:
     virtual void setCurrentTime(double seconds) = 0;
     [[nodiscard]] virtual double duration() const = 0;
     [[nodiscard]] virtual bool isPlaying() const = 0;
-    // Linear gain 0–1, applied at once.
+    // Linear gain 0–1, applied at once. Players joined by chainNext() share
+    // their output's volume: the one set last.
     virtual void setVolume(float volume) = 0;
     // The track's loudness gain (linear, may exceed 1): applied to every
     // decoded sample in floating point before the samples are rounded for

@@ -32,8 +32,16 @@ public:
     // the formats differ. `next` must stay alive until removed.
     [[nodiscard]] virtual bool append(PcmStream& next, EndHandler onEnd) = 0;
     // Forgets `stream` and the streams after it; once this returns they are
-    // no longer read and their ends are not reported.
+    // no longer read and their ends are not reported, and what of them was
+    // handed over is not played.
     virtual void remove(const PcmStream& stream) = 0;
+    // Restarts `stream` at `seconds` (PcmStream::reset: a seek) and drops
+    // what of it was handed over, so the new position is heard at once;
+    // returns the stream's new generation.
+    virtual quint64 reset(PcmStream& stream, double seconds) = 0;
+    // Linear gain 0–1 of everything played from now on, also of what was
+    // handed over and is not yet played. 1 at first.
+    virtual void setVolume(float volume) = 0;
 };
 
 using AudioOutputFactory
@@ -42,13 +50,14 @@ using AudioOutputFactory
 // Sees every block of samples a null output consumes, on its thread.
 using SampleTap = std::function<void(std::span<const qint16> samples)>;
 
-// The sound device: Qt Multimedia's QAudioSink on the default output, with
-// `buffer` of audio handed to it ahead of what is heard (a seek or the volume
-// takes that long to be heard; a longer one rides out longer stalls of the
-// main thread, which feeds it).
+// The sound device: a stream on the sound server's default output, with up
+// to `buffer` of audio handed to it ahead of what is heard, topped up each
+// time a quarter of it was played, on the server connection's own thread. A longer
+// buffer wakes the process less often and rides out longer stalls; a pause,
+// a seek and the volume are heard at once whatever its length.
 [[nodiscard]] std::unique_ptr<AudioOutput> makeSinkOutput(PcmStream& stream, AudioOutput::EndHandler onEnd,
                                                           std::chrono::milliseconds buffer
-                                                          = std::chrono::milliseconds(100));
+                                                          = std::chrono::milliseconds(1000));
 // No device: consumes the stream on its own thread as fast as it fills.
 [[nodiscard]] std::unique_ptr<AudioOutput> makeNullOutput(PcmStream& stream, AudioOutput::EndHandler onEnd,
                                                           SampleTap tap = {});

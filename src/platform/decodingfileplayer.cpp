@@ -16,9 +16,11 @@ namespace lyrio {
 
 namespace {
 
-// About 0.2 s at 44.1 kHz: enough to ride out scheduling hiccups of the
-// decoder thread, small enough that a seek or stop discards little work.
-constexpr qsizetype bufferFrames = 8192;
+// About 0.75 s at 44.1 kHz: more than the sound server asks for at once,
+// so that each request is met from the buffer and the decoder thread wakes
+// to refill half of it only every few requests; a seek or stop discards a
+// few milliseconds of decoding.
+constexpr qsizetype bufferFrames = 32768;
 
 class DecodingFilePlayer final : public AudioFilePlayer {
 public:
@@ -68,10 +70,14 @@ public:
     void setCurrentTime(double seconds) override
     {
         seconds = std::max(seconds, 0.0);
+        // Not under the decoder's lock: the output may hold its own while it
+        // waits for the decoder, which takes that lock between packets.
+        // Samples of the old position written meanwhile are refused.
+        const quint64 generation = m_line->output->reset(m_stream, seconds);
         {
             std::lock_guard lock(m_mutex);
             m_decoding = true;
-            m_seek = Seek{seconds, m_stream.reset(seconds)};
+            m_seek = Seek { seconds, generation };
         }
         m_wake.notify_all();
         // An output that already saw the end of the old position pulls again.
@@ -81,7 +87,7 @@ public:
 
     double duration() const override { return m_decoder->duration(); }
     bool isPlaying() const override { return m_line->playing; }
-    void setVolume(float volume) override { m_stream.setGain(std::clamp(volume, 0.0F, 1.0F)); }
+    void setVolume(float volume) override { m_line->output->setVolume(std::clamp(volume, 0.0F, 1.0F)); }
 
     void setTrackGain(float gain) override
     {

@@ -22,19 +22,24 @@ bool PcmChain::append(PcmStream& next, EndHandler onEnd)
     return true;
 }
 
-void PcmChain::remove(const PcmStream& stream)
+qint64 PcmChain::remove(const PcmStream& stream)
 {
     const auto found
         = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& entry) { return entry.stream == &stream; });
     if (found == m_entries.end())
-        return;
+        return 0;
     const auto index = size_t(found - m_entries.begin());
     m_entries.erase(found, m_entries.end());
-    if (m_reading >= index) {
-        m_reading = index == 0 ? 0 : index - 1;
-        if (!m_entries.empty())
-            m_entries[m_reading].endFrame.reset();
-    }
+    if (m_reading < index)
+        return 0;
+    m_reading = index == 0 ? 0 : index - 1;
+    if (m_entries.empty())
+        return 0;
+    Entry& back = m_entries[m_reading];
+    const qint64 withdrawn = m_framesOut - back.endFrame.value_or(m_framesOut);
+    m_framesOut -= withdrawn;
+    back.endFrame.reset();
+    return withdrawn;
 }
 
 qsizetype PcmChain::read(std::span<qint16> into, std::chrono::milliseconds wait)
@@ -84,6 +89,20 @@ bool PcmChain::reportEnds(qint64 deviceQueuedFrames)
     m_lastReported = end->generation;
     last.onEnd(*end);
     return true;
+}
+
+bool PcmChain::exhausted() const
+{
+    return m_entries.empty() || m_entries[m_reading].stream->end().has_value();
+}
+
+std::optional<qint64> PcmChain::dueFrame() const
+{
+    if (m_reading > 0)
+        return m_entries.front().endFrame;
+    if (exhausted() && !m_entries.empty())
+        return m_framesOut;
+    return std::nullopt;
 }
 
 void PcmChain::reportFailure()

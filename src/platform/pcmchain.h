@@ -34,8 +34,10 @@ public:
     [[nodiscard]] bool append(PcmStream& next, EndHandler onEnd);
     // Forgets `stream` and every stream after it. If reading had already
     // moved on into it, reading returns to the stream before, whose end is
-    // then reported as the chain's last.
-    void remove(const PcmStream& stream);
+    // then reported as the chain's last, and the frames handed out of the
+    // forgotten streams are taken back: their count is returned, and the
+    // frames handed out next take their place.
+    qint64 remove(const PcmStream& stream);
 
     // Moves up to into.size() samples (whole frames) out, crossing into the
     // next stream where one ends; waits up to `wait` for the first frames.
@@ -52,6 +54,17 @@ public:
     void reportFailure();
     // Frames of `stream` handed out but not yet played, given the device's.
     [[nodiscard]] qint64 queuedFrames(const PcmStream& stream, qint64 deviceQueuedFrames) const;
+
+    // Frames handed out so far.
+    [[nodiscard]] qint64 framesOut() const { return m_framesOut; }
+    // Nothing is left to read until a stream is appended or reset: the
+    // stream being read has ended, and nothing follows it that reading
+    // could go on into.
+    [[nodiscard]] bool exhausted() const;
+    // The frame handed out whose playing makes the next end due: the last
+    // frame of the oldest stream moved past, or, once the chain is
+    // exhausted, the last frame handed out. Absent while no end is coming.
+    [[nodiscard]] std::optional<qint64> dueFrame() const;
 
 private:
     struct Entry {

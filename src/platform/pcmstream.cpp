@@ -1,7 +1,6 @@
 #include "platform/pcmstream.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace lyrio {
 
@@ -58,28 +57,19 @@ qsizetype PcmStream::read(std::span<qint16> into, std::chrono::milliseconds wait
     const qsizetype capacity = qsizetype(m_ring.size());
     const qsizetype wanted = qsizetype(into.size()) / channels * channels;
     qsizetype done = 0;
-    {
-        std::unique_lock lock(m_mutex);
-        if (m_filled == 0 && wait.count() > 0)
-            m_readable.wait_for(lock, wait, [&] { return m_filled > 0 || m_finished || m_closed; });
-        while (done < wanted && m_filled > 0) {
-            const qsizetype count = std::min({wanted - done, m_filled, capacity - m_readIndex});
-            std::copy_n(m_ring.begin() + m_readIndex, count, into.begin() + done);
-            m_readIndex = (m_readIndex + count) % capacity;
-            m_filled -= count;
-            done += count;
-        }
-        m_framesRead += done / channels;
-        if (done > 0 && capacity - m_filled >= refillRoom())
-            m_writable.notify_all();
+    std::unique_lock lock(m_mutex);
+    if (m_filled == 0 && wait.count() > 0)
+        m_readable.wait_for(lock, wait, [&] { return m_filled > 0 || m_finished || m_closed; });
+    while (done < wanted && m_filled > 0) {
+        const qsizetype count = std::min({wanted - done, m_filled, capacity - m_readIndex});
+        std::copy_n(m_ring.begin() + m_readIndex, count, into.begin() + done);
+        m_readIndex = (m_readIndex + count) % capacity;
+        m_filled -= count;
+        done += count;
     }
-    const float gain = m_gain.load(std::memory_order_relaxed);
-    if (gain < 1.0F) {
-        // Fixed point keeps the loop vectorisable on the output thread.
-        const qint32 scale = qint32(std::lrint(std::clamp(gain, 0.0F, 1.0F) * 32768.0F));
-        for (qsizetype i = 0; i < done; ++i)
-            into[size_t(i)] = qint16((qint32(into[size_t(i)]) * scale) >> 15);
-    }
+    m_framesRead += done / channels;
+    if (done > 0 && capacity - m_filled >= refillRoom())
+        m_writable.notify_all();
     return done / channels;
 }
 

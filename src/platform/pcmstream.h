@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -39,8 +38,8 @@ public:
     void finish(bool success, quint64 generation);
 
     // --- Reader (output thread) ---------------------------------------------
-    // Moves up to into.size() samples (whole frames) out, with the gain
-    // applied; waits up to `wait` while the buffer is empty and not finished.
+    // Moves up to into.size() samples (whole frames) out; waits up to `wait`
+    // while the buffer is empty and not finished.
     // Returns the number of frames.
     [[nodiscard]] qsizetype read(std::span<qint16> into, std::chrono::milliseconds wait = {});
     // The writer finished and every sample was read: its success flag, and the
@@ -63,8 +62,6 @@ public:
     // Seconds: reset position + frames read, less `queuedFrames` that the
     // output holds but has not played yet.
     [[nodiscard]] double position(qint64 queuedFrames = 0) const;
-    // Linear gain 0–1; applies to the next samples read.
-    void setGain(float gain) { m_gain.store(gain, std::memory_order_relaxed); }
 
 private:
     // Samples of free space that wake the writer: half the buffer, in whole
@@ -83,7 +80,6 @@ private:
     bool m_closed = false;
     double m_base = 0;
     qint64 m_framesRead = 0;
-    std::atomic<float> m_gain{1.0F};
 };
 
 } // namespace lyrio

@@ -13,4 +13,8 @@ namespace lyrio {
 // `into` is resized to the samples' count.
 void scaleTo16Bit(std::span<const float> samples, float gain, std::vector<qint16>& into);
 
+// Scales 16-bit samples in place by a volume of 0–1; 1 leaves them as they
+// are.
+void applyVolume(std::span<qint16> samples, float volume);
+
 } // namespace lyrio

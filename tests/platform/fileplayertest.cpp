@@ -164,6 +164,31 @@ TEST(FilePlayer, PauseKeepsThePositionAndResumeLosesNothing)
     EXPECT_EQ(tapped.samples(), whole.samples());
 }
 
+// The null output consumes as fast as the decoder decodes, so it mostly
+// waits for the decoder; a seek or a pause must not wait for the track's
+// end (nor for the decoder, which waits for the seek).
+TEST(FilePlayer, SeeksAndAPauseWhilePlayingTakeEffectAtOnce)
+{
+    TappedPlayer tapped(QStringLiteral("long.mp3"));
+    ASSERT_TRUE(tapped.player->play());
+    // Once the output runs, without running the event loop.
+    QDeadlineTimer deadline(10000);
+    while (tapped.samples().empty() && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    for (const double target : { 1.0, 3.0, 2.0 })
+        tapped.player->setCurrentTime(target);
+    tapped.player->pause();
+    const double paused = tapped.player->currentTime();
+    EXPECT_GE(paused, 2.0);
+    EXPECT_LT(paused, 4.0);
+    // Far less than the whole track was consumed on the way.
+    EXPECT_LT(double(tapped.samples().size()) / 2 / rate, tapped.player->duration() - 1);
+    ASSERT_TRUE(tapped.playToEnd());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tapped.ends, QList<bool> { true });
+    EXPECT_NEAR(tapped.player->currentTime(), tapped.player->duration(), 0.05);
+}
+
 TEST(FilePlayer, VolumeScalesTheSamples)
 {
     TappedPlayer whole(QStringLiteral("noise.wav"));

@@ -1,6 +1,6 @@
-// Plays through QAudioSink into the private sound server that
-// scripts/with-test-audio.sh starts (a null sink named "test"), and records
-// that sink's monitor to see what arrived.
+// Plays into the private sound server that scripts/with-test-audio.sh starts
+// (a null sink named "test"), and records that sink's monitor to see what
+// arrived.
 #include "tappedplayer.h"
 
 #include <QDeadlineTimer>

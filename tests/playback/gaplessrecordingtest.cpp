@@ -1,5 +1,5 @@
 // Gapless playback heard from outside: the split-sine parts play as a queue
-// through the engine and QAudioSink into the private sound server that
+// through the engine into the private sound server that
 // scripts/with-test-audio.sh starts (a null sink named "test"), while its
 // monitor is recorded. The recording must be the source, sample for sample.
 #include "../library/librarytestsupport.h"
@@ -21,9 +21,9 @@ using namespace std::chrono_literals;
 
 bool soundServerExpected() { return qEnvironmentVariableIsSet("LYRIO_TEST_AUDIO"); }
 
-// The main thread feeds the sink; a long sink buffer rides out the stalls of
-// a busy test machine, which would otherwise be heard as gaps that are not
-// the engine's. Joining tracks does not depend on the buffer's length.
+// A long sink buffer rides out the stalls of a busy test machine, which
+// would otherwise be heard as gaps that are not the engine's. Joining
+// tracks does not depend on the buffer's length.
 constexpr auto sinkBuffer = 2000ms;
 constexpr qsizetype rate = 44100;
 

@@ -5,6 +5,7 @@
 #include "platform/motionpreference.h"
 #include "ui/playback/screenpill.h"
 #include "ui/playback/screenpolyline.h"
+#include "ui/playback/x11framepresenter.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace lyrio {
 
@@ -68,6 +70,17 @@ template <typename Draw> void inBands(QPainter& painter, const QRectF& area, Dra
         draw();
         painter.restore();
     }
+}
+
+// A premultiplied pixel over another, as a painter blends it.
+QRgb sourceOver(QRgb over, QRgb under)
+{
+    const quint32 keep = 255 - qAlpha(over);
+    const auto scaled = [keep](quint32 channels) {
+        const quint32 product = channels * keep;
+        return (product + ((product >> 8) & 0xff00ff) + 0x800080) >> 8 & 0xff00ff;
+    };
+    return over + (scaled(under & 0xff00ff) | scaled(under >> 8 & 0xff00ff) << 8);
 }
 
 QRectF inPixels(const QRectF& rect, qreal ratio)
@@ -139,16 +152,37 @@ void VisualizerPainter::drawOrbitingLights(QImage& canvas, QSizeF size, double t
     }
 }
 
-void VisualizerPainter::paintBackdrop(QPainter& painter, QSizeF size, double t)
+void VisualizerPainter::startFromBackground(QImage& buffer, QSizeF size, QPainter::RenderHints hints)
+{
+    if (m_background.size() != buffer.size() || m_background.format() != buffer.format()
+        || m_background.devicePixelRatio() != buffer.devicePixelRatio() || m_backgroundSize != size) {
+        m_background = QImage(buffer.size(), buffer.format());
+        m_background.setDevicePixelRatio(buffer.devicePixelRatio());
+        // An edge that the canvas covers only in part is blended into this.
+        m_background.fill(Qt::black);
+        m_backgroundSize = size;
+        QPainter painter(&m_background);
+        painter.setRenderHints(hints);
+        const QSizeF drawn = buffer.deviceIndependentSize();
+        painter.scale(drawn.width() / size.width(), drawn.height() / size.height());
+        drawBackground(painter, size);
+    }
+    std::memcpy(buffer.bits(), m_background.constBits(), size_t(buffer.sizeInBytes()));
+}
+
+void VisualizerPainter::paintBackdrop(QImage& frame, QSizeF size, double t)
 {
     if (size.width() < bufferedWidth) {
-        drawBackground(painter, size);
-        drawAurora(painter, size, t);
+        startFromBackground(frame, size, QPainter::Antialiasing);
+        QPainter canvas(&frame);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        drawAurora(canvas, size, t);
         return;
     }
     const QSize small(qMax(1, qCeil(size.width() / backdropDivisor)), qMax(1, qCeil(size.height() / backdropDivisor)));
     if (m_backdrop.size() != small)
         m_backdrop = QImage(small, QImage::Format_ARGB32_Premultiplied);
+    startFromBackground(m_backdrop, size, {});
     // Band by band, each an image of its own over the buffer's rows: a fill
     // in one image that tall would be handed out to other threads.
     for (int top = 0; top < small.height(); top += bandRows) {
@@ -157,29 +191,34 @@ void VisualizerPainter::paintBackdrop(QPainter& painter, QSizeF size, double t)
         QPainter buffer(&band);
         buffer.translate(0, -top);
         buffer.scale(small.width() / size.width(), small.height() / size.height());
-        drawBackground(buffer, size);
         drawAurora(buffer, size, t);
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    inBands(painter, QRectF(QPointF(), size), [&] { painter.drawImage(QRectF(QPointF(), size), m_backdrop); });
+    QPainter canvas(&frame);
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+    inBands(canvas, QRectF(QPointF(), size), [&] { canvas.drawImage(QRectF(QPointF(), size), m_backdrop); });
 }
 
 void VisualizerPainter::paint(QPainter& painter, QSizeF size, double t, bool playing)
 {
-    const qreal ratio = painter.device()->devicePixelRatioF();
+    draw(painter, size, render(size, painter.device()->devicePixelRatioF(), t, playing));
+}
+
+QImage& VisualizerPainter::render(QSizeF size, qreal ratio, double t, bool playing)
+{
     const QSize pixels = (size * ratio).toSize();
     if (m_frame.size() != pixels)
         m_frame = QImage(pixels, QImage::Format_RGB32);
     m_frame.setDevicePixelRatio(ratio);
-    {
-        QPainter canvas(&m_frame);
-        canvas.setRenderHint(QPainter::Antialiasing);
-        paintBackdrop(canvas, size, t);
-    }
+    paintBackdrop(m_frame, size, t);
     drawSpectrum(m_frame, size, t, playing);
     drawOrbitingLights(m_frame, size, t);
+    return m_frame;
+}
+
+void VisualizerPainter::draw(QPainter& painter, QSizeF size, const QImage& frame)
+{
     const QRectF canvas(QPointF(), size);
-    inBands(painter, canvas, [&] { painter.drawImage(canvas, m_frame); });
+    inBands(painter, canvas, [&] { painter.drawImage(canvas, frame); });
 }
 
 AudioVisualizer::AudioVisualizer(Player& player, QWidget* parent)
@@ -198,11 +237,20 @@ AudioVisualizer::AudioVisualizer(Player& player, QWidget* parent)
     });
 }
 
+AudioVisualizer::~AudioVisualizer() = default;
+
+void AudioVisualizer::showFramesDirectly()
+{
+    m_framesDirectly = X11FramePresenter::available();
+    if (m_framesDirectly)
+        setAttribute(Qt::WA_NativeWindow);
+}
+
 void AudioVisualizer::setCornerRadius(qreal radius, const QColor& surround)
 {
     m_cornerRadius = radius;
     m_surround = surround;
-    m_overlay = QImage();
+    m_overlaySize = QSize();
     update();
 }
 
@@ -219,8 +267,25 @@ void AudioVisualizer::tick(double now)
     // motion, or the slow one of no playback) is not worth a frame yet.
     const double moved
         = std::abs(animationTime() - m_paintedTime) * visualizer::fastestMotion(size(), playing) * devicePixelRatioF();
-    if (moved >= 1 || playing != m_paintedPlaying)
+    if ((moved >= 1 || playing != m_paintedPlaying) && !presentDirectly())
         update();
+}
+
+bool AudioVisualizer::presentDirectly()
+{
+    if (!m_framesDirectly)
+        return false;
+    // A native window made anew (the widget moved to another window) needs
+    // a presenter of its own; one that cannot have one is asked once.
+    const WId window = winId();
+    if (window != m_presentedWindow) {
+        m_presentedWindow = window;
+        m_presenter = X11FramePresenter::create(*this);
+    }
+    if (!m_presenter)
+        return false;
+    m_presenter->present(composedFrame());
+    return true;
 }
 
 bool AudioVisualizer::canBeSeen() const
@@ -299,42 +364,61 @@ void AudioVisualizer::timerEvent(QTimerEvent* event)
 
 void AudioVisualizer::paintEvent(QPaintEvent*)
 {
-    m_paintedTime = animationTime();
-    m_paintedPlaying = m_player.playing();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF canvas(rect());
-    m_painter.paint(painter, canvas.size(), m_paintedTime, m_paintedPlaying);
-    if (m_cornerRadius > 0)
-        painter.drawImage(canvas, frameOverlay());
+    VisualizerPainter::draw(painter, QSizeF(size()), composedFrame());
 }
 
-const QImage& AudioVisualizer::frameOverlay()
+const QImage& AudioVisualizer::composedFrame()
+{
+    m_paintedTime = animationTime();
+    m_paintedPlaying = m_player.playing();
+    QImage& frame = m_painter.render(QSizeF(size()), devicePixelRatioF(), m_paintedTime, m_paintedPlaying);
+    if (m_cornerRadius > 0) {
+        auto* pixels = reinterpret_cast<QRgb*>(frame.bits());
+        for (const OverlayPixel& over : frameOverlay())
+            pixels[over.index] = sourceOver(over.colour, pixels[over.index]);
+    }
+    return frame;
+}
+
+const std::vector<AudioVisualizer::OverlayPixel>& AudioVisualizer::frameOverlay()
 {
     // The corners are covered afterwards rather than clipped away, and the
     // outline is drawn once: a rounded clip, or a stroke around the whole
     // picture, cuts each fill into so many short spans that the painting
     // engine hands them out to other threads, waking them 30 times a second
     // for a 74-point picture. The overlay covers what the antialiased clip
-    // would have left out and holds the outline over the picture.
+    // would have left out and holds the outline over the picture; it is
+    // kept as the few pixels it touches, which alone are blended.
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_overlay.size() == pixels && m_overlay.devicePixelRatio() == ratio)
+    if (m_overlaySize == pixels && m_overlayRatio == ratio)
         return m_overlay;
-    m_overlay = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_overlay.setDevicePixelRatio(ratio);
-    m_overlay.fill(Qt::transparent);
-    QPainter painter(&m_overlay);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF canvas(rect());
-    QPainterPath corners;
-    corners.setFillRule(Qt::OddEvenFill);
-    corners.addRect(canvas);
-    corners.addRoundedRect(canvas, m_cornerRadius, m_cornerRadius);
-    painter.fillPath(corners, m_surround);
-    painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(canvas.adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius - 0.5, m_cornerRadius - 0.5);
+    QImage overlay(pixels, QImage::Format_ARGB32_Premultiplied);
+    overlay.setDevicePixelRatio(ratio);
+    overlay.fill(Qt::transparent);
+    {
+        QPainter painter(&overlay);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF canvas(rect());
+        QPainterPath corners;
+        corners.setFillRule(Qt::OddEvenFill);
+        corners.addRect(canvas);
+        corners.addRoundedRect(canvas, m_cornerRadius, m_cornerRadius);
+        painter.fillPath(corners, m_surround);
+        painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(
+            canvas.adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius - 0.5, m_cornerRadius - 0.5);
+    }
+    m_overlay.clear();
+    const auto* overlayPixels = reinterpret_cast<const QRgb*>(overlay.constBits());
+    for (qsizetype index = 0; index < qsizetype(pixels.width()) * pixels.height(); ++index) {
+        if (qAlpha(overlayPixels[index]) > 0)
+            m_overlay.push_back({ index, overlayPixels[index] });
+    }
+    m_overlaySize = pixels;
+    m_overlayRatio = ratio;
     return m_overlay;
 }
 

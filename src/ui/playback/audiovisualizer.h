@@ -4,13 +4,18 @@
 
 #include <QBasicTimer>
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
+#include <vector>
+
 namespace lyrio {
 
 class Player;
+class X11FramePresenter;
 
 // Paints the visualiser's picture: the deep background, the aurora, the
 // spectrum with its reflections and wave line, and the orbiting lights, in
@@ -24,8 +29,14 @@ class Player;
 // only.
 class VisualizerPainter {
 public:
-    // Fills `size` (device-independent pixels) at `painter`'s origin.
+    // Fills `size` (device-independent pixels) at `painter`'s origin:
+    // render() at the painter's pixel ratio, then draw().
     void paint(QPainter& painter, QSizeF size, double t, bool playing);
+    // The frame of `size` at `ratio` device pixels per pixel, kept until
+    // the next render.
+    [[nodiscard]] QImage& render(QSizeF size, qreal ratio, double t, bool playing);
+    // Draws a rendered frame at `painter`'s origin.
+    static void draw(QPainter& painter, QSizeF size, const QImage& frame);
 
     static void drawBackground(QPainter& painter, QSizeF size);
     static void drawAurora(QPainter& painter, QSizeF size, double t);
@@ -35,8 +46,16 @@ public:
     static void drawOrbitingLights(QImage& canvas, QSizeF size, double t);
 
 private:
-    void paintBackdrop(QPainter& painter, QSizeF size, double t);
+    // The background and the aurora, into `frame` or, for a large canvas,
+    // into the quarter-size buffer scaled into it.
+    void paintBackdrop(QImage& frame, QSizeF size, double t);
+    // Fills `buffer` (the canvas or the quarter-size buffer) with the
+    // background, which never changes for a size: drawn once, with `hints`,
+    // then copied.
+    void startFromBackground(QImage& buffer, QSizeF size, QPainter::RenderHints hints);
 
+    QImage m_background;
+    QSizeF m_backgroundSize;
     QImage m_backdrop;
     QImage m_frame;
 };
@@ -57,12 +76,20 @@ class AudioVisualizer : public QWidget {
 
 public:
     explicit AudioVisualizer(Player& player, QWidget* parent = nullptr);
+    ~AudioVisualizer() override;
 
     // Clips the picture to a rounded rectangle of this radius and outlines
     // it inside with a faint white line; 0 (the default) for a plain one.
     // The corners outside are filled with `surround`, the colour behind the
     // view, so no widget beneath repaints with every frame.
     void setCornerRadius(qreal radius, const QColor& surround);
+    // Shows each frame of the clock straight in a native window of its own
+    // where the platform allows it (X11), past the window's repaint and
+    // backing store: for a small view, which animates as long as it can be
+    // seen, those cost several times its painting. Paint events still draw
+    // the same picture. For small views only: the pixels travel through
+    // the display connection.
+    void showFramesDirectly();
 
     [[nodiscard]] double phase() const { return m_clock.phase; }
     // The animation time the next frame draws.
@@ -77,7 +104,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    [[nodiscard]] const QImage& frameOverlay();
+
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -86,6 +113,17 @@ protected:
 
 private:
     [[nodiscard]] bool canBeSeen() const;
+    // The picture at the animation time, corners and outline included.
+    [[nodiscard]] const QImage& composedFrame();
+    // Shows a new frame without a paint event; false where it cannot.
+    bool presentDirectly();
+    // The surround outside the rounded corners and the outline: the
+    // premultiplied pixels they cover, of a frame of the widget's size.
+    struct OverlayPixel {
+        qsizetype index;
+        QRgb colour;
+    };
+    [[nodiscard]] const std::vector<OverlayPixel>& frameOverlay();
     [[nodiscard]] int wantedInterval() const;
     // Starts, stops or re-paces the clock to fit what can be seen and how
     // fast the picture moves.
@@ -102,11 +140,14 @@ private:
     VisualizerPainter m_painter;
     qreal m_cornerRadius = 0;
     QColor m_surround;
-    // The surround outside the rounded corners and the outline, at the
-    // widget's size in device pixels.
-    QImage m_overlay;
+    std::vector<OverlayPixel> m_overlay;
+    QSize m_overlaySize;
+    qreal m_overlayRatio = 0;
     double m_paintedTime = -1;
     bool m_paintedPlaying = false;
+    bool m_framesDirectly = false;
+    std::unique_ptr<X11FramePresenter> m_presenter;
+    WId m_presentedWindow = 0;
 };
 
 // Seconds of system up-time, the phase clock's time base.

@@ -1,7 +1,6 @@
 #include "ui/playback/playbackposition.h"
 
 #include "library/player.h"
-#include "ui/controls/jumpslider.h"
 #include "ui/controls/palette.h"
 #include "ui/playback/transportstate.h"
 
@@ -40,7 +39,7 @@ PlaybackPosition::PlaybackPosition(Player& player, QWidget* parent)
     : QWidget(parent)
     , m_player(player)
     , m_elapsed(new QLabel(this))
-    , m_slider(new JumpSlider(this))
+    , m_slider(new PositionSlider(this))
     , m_duration(new QLabel(this))
 {
     QFont font = this->font();
@@ -51,9 +50,12 @@ PlaybackPosition::PlaybackPosition(Player& player, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(spacing);
-    m_elapsed->setFixedWidth(timeWidth);
+    // A label of fixed size takes a new text without asking the whole
+    // window for a new layout, as the elapsed time does every second.
+    const QSize timeSize(timeWidth, fontMetrics().height());
+    m_elapsed->setFixedSize(timeSize);
     m_elapsed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_duration->setFixedWidth(timeWidth);
+    m_duration->setFixedSize(timeSize);
     m_duration->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_slider->setFixedWidth(minimumSliderWidth);
     m_slider->setAccessibleName(QStringLiteral("Playback Position"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/controls/jumpslider.h"
+#include "ui/playback/positionslider.h"
 
 #include <QWidget>
 
@@ -12,7 +12,8 @@ class Player;
 
 // The position row of the playback bar: elapsed time, a seek slider and
 // the duration. Follows the Player's PlaybackProgress on its own, so the
-// four position updates a second repaint this row and nothing else. The
+// four position updates a second repaint this row and nothing else, and of
+// it only the time that changed and the thumb that moved. The
 // slider works in milliseconds, moves 5 s per arrow key and is read by
 // screen readers in seconds. Main thread only; the player must outlive it.
 class PlaybackPosition : public QWidget {
@@ -38,7 +39,7 @@ private:
 
     Player& m_player;
     QLabel* m_elapsed;
-    JumpSlider* m_slider;
+    PositionSlider* m_slider;
     QLabel* m_duration;
     bool m_updating = false;
 };

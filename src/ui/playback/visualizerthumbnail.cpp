@@ -29,6 +29,7 @@ VisualizerThumbnail::VisualizerThumbnail(Player& player, QWidget* parent)
     m_visualizer->setCornerRadius(cornerRadius, WindowPalette::of(appearanceOf(palette())).base);
     // Clicks belong to the button, not to the picture on it.
     m_visualizer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_visualizer->showFramesDirectly();
 }
 
 void VisualizerThumbnail::paintEvent(QPaintEvent*)

@@ -1,3 +1,4 @@
+#include "eventcounter.h"
 #include "uitestsupport.h"
 
 #include "ui/controls/iconbutton.h"
@@ -65,6 +66,18 @@ protected:
     Track a = makeTrack(QStringLiteral("/m/a.mp3"), QStringLiteral("Alpha"), QStringLiteral("Ann"), QStringLiteral("One"));
     Track b = makeTrack(QStringLiteral("/m/b.m4a"), QStringLiteral("Beta"), QStringLiteral("Bob"), QStringLiteral("Two"));
     Track c = makeTrack(QStringLiteral("/m/c.wav"), QStringLiteral("Gamma"), QStringLiteral("Cid"), QStringLiteral("One"));
+    // The bar at its usual size, shown, with `a` current and ten minutes long.
+    std::unique_ptr<PlaybackBar> shownBarWithATenMinuteTrack()
+    {
+        player().setLibrary({ a });
+        player().setCurrent(a);
+        player().setDuration(600);
+        auto bar = std::make_unique<PlaybackBar>(*state);
+        bar->resize(880, 94);
+        bar->show();
+        return bar;
+    }
+
     std::unique_ptr<LibraryState> state;
 };
 
@@ -276,6 +289,28 @@ TEST_F(PlaybackBarTest, PositionRowFollowsProgressAndSeeks)
     EXPECT_FALSE(row.slider()->isEnabled());
 }
 
+// The elapsed time changes every second while playing: the new text is
+// painted where the old one was, and the window is not laid out anew.
+TEST_F(PlaybackBarTest, ANewElapsedTimeAsksForNoNewLayout)
+{
+    const auto bar = shownBarWithATenMinuteTrack();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    auto* row = bar->findChild<PlaybackPosition*>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect slider = row->slider()->geometry();
+    int requests = 0;
+    EventCounter counter(QEvent::LayoutRequest, requests);
+    for (QWidget* widget = row; widget; widget = widget->parentWidget())
+        widget->installEventFilter(&counter);
+    for (const double elapsed : {1.0, 61.0, 599.0}) {
+        player().progress().setElapsed(elapsed);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(row->elapsedText(), QStringLiteral("9:59"));
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(row->slider()->geometry(), slider);
+}
+
 TEST_F(PlaybackBarTest, VolumeSliderIsBoundToThePlayer)
 {
     PlaybackBar bar(*state);
@@ -289,15 +324,10 @@ TEST_F(PlaybackBarTest, VolumeSliderIsBoundToThePlayer)
 
 TEST_F(PlaybackBarTest, SlidersJumpToAClickMoveByFivePerKeyAndReadInTheirUnits)
 {
-    player().setLibrary({a});
-    player().setCurrent(a);
-    player().setDuration(600);
-    PlaybackBar bar(*state);
-    bar.resize(880, 94);
-    bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    QSlider* position = bar.findChild<PlaybackPosition*>()->slider();
-    QSlider* volume = bar.volumeSlider();
+    const auto bar = shownBarWithATenMinuteTrack();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    QSlider* position = bar->findChild<PlaybackPosition*>()->slider();
+    QSlider* volume = bar->volumeSlider();
 
     // A click on the groove lands the thumb there, not a page further.
     QTest::mouseClick(position, Qt::LeftButton, {}, QPoint(position->width() * 3 / 4, position->height() / 2));

@@ -1,3 +1,4 @@
+#include "eventcounter.h"
 #include "uitestsupport.h"
 
 #include "platform/motionpreference.h"
@@ -227,20 +228,6 @@ struct FixedMotion : MotionPreference {
     bool reduce = false;
 };
 
-struct PaintCounter : QObject {
-    explicit PaintCounter(int& count)
-        : paints(count)
-    {
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int& paints;
-};
-
 class VisualizerTest : public UiFixture {
 protected:
     void SetUp() override
@@ -450,7 +437,7 @@ TEST_F(VisualizerTest, ATickRepaintsOnlyAPictureThatMovedAPixel)
     AudioVisualizer view(player());
     view.resize(74, 74);
     int paints = 0;
-    PaintCounter counter(paints);
+    EventCounter counter(QEvent::Paint, paints);
     view.installEventFilter(&counter);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
