@@ -218,6 +218,9 @@ void PlaybackEngine::tick()
 
 void PlaybackEngine::previous()
 {
+    // The stored position is only as fresh as the window's last tick, and
+    // there is none while the window is minimised.
+    tick();
     if (m_player.elapsed() > restartThreshold) {
         seek(0);
         return;

@@ -139,10 +139,27 @@ LibraryView::LibraryView(Player& player, ArtworkLibrary& artwork, MissingArtwork
 
 void LibraryView::followPlaying()
 {
-    if (m_player.playing())
-        m_clock.start(clockMs, Qt::PreciseTimer, this);
-    else
+    // Minimised or hidden, nothing shows the position, and the sound plays
+    // on without the clock: it would only wake the process. Back in sight,
+    // the position catches up at once.
+    const QWidget* top = window();
+    if (!m_player.playing() || !top->isVisible() || top->isMinimized()) {
         m_clock.stop();
+        return;
+    }
+    if (m_clock.isActive())
+        return;
+    m_clock.start(clockMs, Qt::PreciseTimer, this);
+    m_player.tick();
+}
+
+bool LibraryView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window()
+        && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show
+            || event->type() == QEvent::Hide))
+        followPlaying();
+    return QWidget::eventFilter(watched, event);
 }
 
 LibraryView::~LibraryView()
@@ -198,6 +215,7 @@ void LibraryView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!m_fullScreen && window()) {
+        window()->installEventFilter(this);
         m_fullScreen = new FullScreenObserver(window(), this);
         connect(m_fullScreen, &FullScreenObserver::fullScreenChanged, m_state, &LibraryState::setLibraryFullScreen);
         m_state->setLibraryFullScreen(m_fullScreen->fullScreen());
@@ -206,6 +224,7 @@ void LibraryView::showEvent(QShowEvent* event)
         // Qt would give the first button of the tab chain the focus.
         focusContent();
     }
+    followPlaying();
 }
 
 void LibraryView::focusContent()

@@ -62,7 +62,7 @@ public:
     [[nodiscard]] BrowsingRegion* browsingRegion() const { return m_browsing; }
     [[nodiscard]] PlaybackBar* playbackBar() const { return m_playbackBar; }
     // The clock that has the player follow the sound's position: it runs
-    // only while playing.
+    // only while playing in a window that is shown and not minimised.
     [[nodiscard]] bool positionClockRunning() const { return m_clock.isActive(); }
 
 protected:
@@ -79,6 +79,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Tab goes in reading order: the toolbar left to right, the content,
     // the playback bar left to right, and round again.

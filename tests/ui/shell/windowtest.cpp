@@ -336,6 +336,21 @@ TEST_F(WindowTest, ClockTicksThePlayerOnlyWhilePlaying)
     EXPECT_FALSE(view().positionClockRunning());
 }
 
+TEST_F(WindowTest, ClockStopsWhileTheWindowIsMinimisedAndCatchesUpOnReturn)
+{
+    window();
+    player().setPlaying(true);
+    ASSERT_TRUE(view().positionClockRunning());
+    window().showMinimized();
+    EXPECT_FALSE(view().positionClockRunning());
+    const int ticks = playback.ticks;
+    window().showNormal();
+    EXPECT_TRUE(view().positionClockRunning());
+    EXPECT_EQ(playback.ticks, ticks + 1);
+    window().hide();
+    EXPECT_FALSE(view().positionClockRunning());
+}
+
 TEST_F(WindowTest, TheDiscProgressLineCarriesTheCounts)
 {
     window();
