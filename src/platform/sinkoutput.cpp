@@ -137,10 +137,10 @@ private:
         pa_context* context = m_server.context();
         if (!context)
             return false;
-        const pa_sample_spec spec { PA_SAMPLE_S16LE, uint32_t(m_chain.format().sampleRate), uint8_t(m_channels) };
+        const pa_sample_spec sampleFormat { PA_SAMPLE_S16LE, uint32_t(m_chain.format().sampleRate), uint8_t(m_channels) };
         pa_proplist* properties = pa_proplist_new();
         pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
-        pa_stream* stream = pa_stream_new_with_proplist(context, "Music", &spec, nullptr, properties);
+        pa_stream* stream = pa_stream_new_with_proplist(context, "Music", &sampleFormat, nullptr, properties);
         pa_proplist_free(properties);
         if (!stream)
             return false;
