@@ -38,7 +38,7 @@ constexpr int settledAfterImport = 1000;
 
 LyrioApp::LyrioApp()
     : m_cacheLoad(std::in_place, defaultTrackCacheFile(),
-                  TrackCacheScope{folders::home(), MediaStore::root().toLocalFile()})
+                  TrackCacheScope{folders::home(), MediaStore::root().toLocalFile()}, m_savedPathTexts.future())
     , m_player(MediaStore::root())
     , m_loudnessSettings(SettingsStore::standard())
     , m_loudness(m_player, m_loudnessSettings)
@@ -48,6 +48,11 @@ LyrioApp::LyrioApp()
     , m_missingArtwork(m_player, m_artwork)
     , m_appearance(m_colorScheme, SettingsStore::standard())
 {
+    // The cached tracks hold the saved paths' own texts: at 100,000 tracks,
+    // some 16 MB that a copy of each would take.
+    m_savedPathTexts.start();
+    m_savedPathTexts.addResult(m_player.savedPaths());
+    m_savedPathTexts.finish();
     m_engine.setTrackGainSource(std::bind_front(&LoudnessLibrary::linearGainFor, &m_loudness));
     WindowServices services;
     services.chooseFiles = [this] { chooseFiles(m_player, *m_openPanel); };

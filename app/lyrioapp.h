@@ -17,6 +17,9 @@
 #include "ui/shell/appearancecontroller.h"
 #include "ui/shell/mainwindow.h"
 
+#include <QPromise>
+#include <QSet>
+
 #include <memory>
 
 class QTimer;
@@ -58,7 +61,9 @@ private:
     void restoreOnce();
     void settleAfterImports();
 
-    // First, so the saved library's cache is read while the rest is built.
+    // The saved paths, told to the cache's load once the player has them.
+    QPromise<QSet<QString>> m_savedPathTexts;
+    // Next, so the saved library's cache is read while the rest is built.
     std::optional<TrackCacheLoad> m_cacheLoad;
     Player m_player;
     ArtworkLibrary m_artwork;

@@ -226,7 +226,7 @@ QList<ArtworkRef> cachedArtworks(QByteArrayView table, quint32 first, quint32 la
 // The records [first, last) of the entry table; none when any is malformed.
 // Records whose artwork cache file is gone are left out.
 std::optional<QList<CachedTrack>> decodeEntries(QByteArrayView entries, quint32 first, quint32 last,
-    const QList<QString>& texts, const QList<ArtworkRef>& artworks)
+    const QList<QString>& texts, const QList<ArtworkRef>& artworks, const QSet<QString>& pathTexts)
 {
     Reader reader(entries.sliced(qsizetype(first) * entryBytes, qsizetype(last - first) * entryBytes));
     QList<CachedTrack> tracks;
@@ -254,7 +254,10 @@ std::optional<QList<CachedTrack>> decodeEntries(QByteArrayView entries, quint32 
             folderIndex = indices[0];
             folder = texts.at(folderIndex) + QLatin1Char('/');
         }
-        tracks.append(CachedTrack{Track::atPath(folder + texts.at(indices[1]), texts.at(indices[2]), texts.at(indices[3]),
+        QString path = folder + texts.at(indices[1]);
+        if (const auto known = pathTexts.constFind(path); known != pathTexts.cend())
+            path = *known;
+        tracks.append(CachedTrack{Track::atPath(path, texts.at(indices[2]), texts.at(indices[3]),
                                       texts.at(indices[4]), duration, artwork == noArtwork ? nullptr : artworks.at(artwork),
                                       std::move(*facts)),
             stamp});
@@ -346,7 +349,8 @@ QByteArray encodeTrackCache(const QList<CachedTrack>& tracks, const TrackCacheSc
     return file.bytes;
 }
 
-TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheScope& scope)
+TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheScope& scope,
+                                    const QFuture<QSet<QString>>& pathTexts)
 {
     Reader header(bytes);
     if (header.raw(sizeof(magic)) != QByteArrayView(magic, sizeof(magic)) || header.number<quint32>() != formatVersion
@@ -395,15 +399,25 @@ TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheSco
     // The records have one size, so the two halves decode side by side: the
     // start-up waits for this, and the other core is idle meanwhile.
     const quint32 half = entryCount / 2;
+    QFuture<QSet<QString>> told = pathTexts;
+    told.waitForFinished();
+    const QSet<QString> known = told.resultCount() > 0 ? told.result() : QSet<QString>{};
     const auto [secondTracks, firstTracks]
-        = sideBySide([&] { return decodeEntries(entries, half, entryCount, texts, artworks); },
-                     [&] { return decodeEntries(entries, 0, half, texts, artworks); });
+        = sideBySide([&] { return decodeEntries(entries, half, entryCount, texts, artworks, known); },
+                     [&] { return decodeEntries(entries, 0, half, texts, artworks, known); });
     if (!firstTracks || !secondTracks)
         return {};
-    return *firstTracks + *secondTracks;
+    // Joined in a list of just their size: the contents are kept while the
+    // program runs, and appending to the first half would leave room to grow.
+    TrackCacheContents contents;
+    contents.reserve(firstTracks->size() + secondTracks->size());
+    contents.append(*firstTracks);
+    contents.append(*secondTracks);
+    return contents;
 }
 
-TrackCacheContents readTrackCache(const QString& file, const TrackCacheScope& scope)
+TrackCacheContents readTrackCache(const QString& file, const TrackCacheScope& scope,
+                                  const QFuture<QSet<QString>>& pathTexts)
 {
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly) || input.size() == 0)
@@ -413,8 +427,9 @@ TrackCacheContents readTrackCache(const QString& file, const TrackCacheScope& sc
     // Every text is copied out, so nothing outlives the mapping.
     const uchar* mapped = input.map(0, input.size());
     if (!mapped)
-        return decodeTrackCache(input.readAll(), scope);
-    return decodeTrackCache(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), input.size()), scope);
+        return decodeTrackCache(input.readAll(), scope, pathTexts);
+    return decodeTrackCache(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), input.size()), scope,
+                            pathTexts);
 }
 
 QString defaultTrackCacheFile()

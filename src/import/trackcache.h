@@ -4,8 +4,10 @@
 #include "platform/fileidentity.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -61,18 +63,24 @@ struct TrackCacheScope {
 using TrackCacheContents = QList<CachedTrack>;
 
 // The cache file's bytes: a header with a format version, the length and
-// SHA-256 of the rest, then shared tables of texts and artwork digests and
+// checksum of the rest, then shared tables of texts and artwork digests and
 // one fixed-size record per track. Tracks whose artwork has no cache file
 // are left out (they are read again at the next start).
 [[nodiscard]] QByteArray encodeTrackCache(const QList<CachedTrack>& tracks, const TrackCacheScope& scope);
 
 // All or nothing: bytes of another version or scope, truncated or changed in
 // any way give no tracks. Tracks whose artwork cache file is gone are left
-// out. Any thread.
-[[nodiscard]] TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheScope& scope);
+// out. A track whose path is among `pathTexts` holds that text rather than
+// a copy of its own: the saved library's paths are then kept once, however
+// many tracks and listings hold them. The decode waits for them only once
+// the file has been checked, so that they can be worked out meanwhile; none
+// are shared when the future is cancelled. Any thread.
+[[nodiscard]] TrackCacheContents decodeTrackCache(const QByteArray& bytes, const TrackCacheScope& scope,
+                                                  const QFuture<QSet<QString>>& pathTexts = {});
 
 // The cache file read and decoded; empty when it is missing or unusable.
-[[nodiscard]] TrackCacheContents readTrackCache(const QString& file, const TrackCacheScope& scope);
+[[nodiscard]] TrackCacheContents readTrackCache(const QString& file, const TrackCacheScope& scope,
+                                                const QFuture<QSet<QString>>& pathTexts = {});
 
 // The application's cache of the library's tracks, under the user's cache
 // folder.

@@ -81,13 +81,13 @@ struct TrackCacheWriter::Entries {
     }
 };
 
-TrackCacheLoad::TrackCacheLoad(QString cacheFile, TrackCacheScope cacheScope)
+TrackCacheLoad::TrackCacheLoad(QString cacheFile, TrackCacheScope cacheScope, QFuture<QSet<QString>> pathTexts)
     : file(std::move(cacheFile))
     , scope(std::move(cacheScope))
 {
-    contents = QtConcurrent::run([file = file, scope = scope] {
+    contents = QtConcurrent::run([file = file, scope = scope, pathTexts = std::move(pathTexts)] {
         removeUnfinishedWrites(file);
-        return std::make_shared<const TrackCacheContents>(readTrackCache(file, scope));
+        return std::make_shared<const TrackCacheContents>(readTrackCache(file, scope, pathTexts));
     });
 }
 

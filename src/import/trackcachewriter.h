@@ -16,9 +16,10 @@
 namespace lyrio {
 
 // The cache file being read in the background, from the moment it is made:
-// a start-up begins this before building anything else.
+// a start-up begins this before building anything else, and tells the
+// saved paths (`pathTexts`, see decodeTrackCache()) once it has read them.
 struct TrackCacheLoad {
-    TrackCacheLoad(QString cacheFile, TrackCacheScope cacheScope);
+    TrackCacheLoad(QString cacheFile, TrackCacheScope cacheScope, QFuture<QSet<QString>> pathTexts = {});
 
     QString file;
     TrackCacheScope scope;

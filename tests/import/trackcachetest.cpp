@@ -10,7 +10,9 @@
 #include "platform/fileidentity.h"
 #include "platform/memorysettingsstore.h"
 
+#include <QPromise>
 #include <QSignalSpy>
+#include <QtConcurrent>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -354,6 +356,43 @@ TEST_F(TrackCacheTest, TracksAreKeptInTheOrderARestoreListsThem)
     for (const CachedTrack& cached : decodeTrackCache(encodeTrackCache(tracks, scope), scope))
         decoded.append(cached.track.path());
     EXPECT_EQ(decoded, paths);
+}
+
+TEST_F(TrackCacheTest, TracksHoldTheSavedPathsOwnTextsOnceTheyAreTold)
+{
+    const TrackCacheScope scope{home(), path(QStringLiteral("Lyrio"))};
+    QList<CachedTrack> tracks;
+    for (const QString& name : {QStringLiteral("t/a.wav"), QStringLiteral("t/b.wav")}) {
+        const QString file = place(QStringLiteral("plain.wav"), name);
+        const auto stamp = trackStamp(file);
+        const auto track = Track::read(QUrl::fromLocalFile(file), false, url(QStringLiteral("Lyrio")));
+        ASSERT_TRUE(stamp && track);
+        tracks.append(CachedTrack{*track, *stamp});
+    }
+    const QByteArray bytes = encodeTrackCache(tracks, scope);
+    // A text of its own, equal to the first track's path; the second path is
+    // not among the saved ones.
+    const QString saved = QString(tracks.at(0).track.path()).append(QLatin1Char('x')).chopped(1);
+    QPromise<QSet<QString>> told;
+    QFuture<TrackCacheContents> decoding
+        = QtConcurrent::run([&bytes, &scope, texts = told.future()] { return decodeTrackCache(bytes, scope, texts); });
+    told.start();
+    told.addResult(QSet<QString>{saved});
+    told.finish();
+    const TrackCacheContents decoded = decoding.result();
+    ASSERT_EQ(decoded.size(), 2);
+    EXPECT_EQ(decoded.at(0).track.path().constData(), saved.constData());
+    EXPECT_EQ(decoded.at(0).track.url(), tracks.at(0).track.url());
+    EXPECT_EQ(decoded.at(1).track.path(), tracks.at(1).track.path());
+
+    // Never told: the tracks hold texts of their own.
+    std::optional<QPromise<QSet<QString>>> untold(std::in_place);
+    const QFuture<QSet<QString>> never = untold->future();
+    untold.reset();
+    const TrackCacheContents own = decodeTrackCache(bytes, scope, never);
+    ASSERT_EQ(own.size(), 2);
+    EXPECT_EQ(own.at(0).track.path(), saved);
+    EXPECT_NE(own.at(0).track.path().constData(), saved.constData());
 }
 
 TEST_F(TrackCacheTest, AlbumFactsAreKeptAndAFormerFormatIsNeverRead)
