@@ -34,11 +34,28 @@ constexpr int longestWaitForTheLibrary = 500;
 // work has settled.
 constexpr int settledAfterImport = 1000;
 
+// The saved library's cache, read in the background from here on: the
+// library's build begins, and huge pages serve it (see beforeToolkit()).
+TrackCacheLoad startingTheLibrary(QFuture<QSet<QString>> savedPathTexts)
+{
+    allowHugePages(true);
+    return {defaultTrackCacheFile(), TrackCacheScope{folders::home(), MediaStore::root().toLocalFile()},
+            std::move(savedPathTexts)};
+}
+
 } // namespace
 
+void LyrioApp::beforeToolkit()
+{
+    // Huge pages pay for themselves in the burst of building the library
+    // (at 100,000 tracks they halve the start), not in the toolkit's own
+    // start: that spreads small allocations over huge pages which then
+    // stay mostly empty, some 6 MB at 10,000 tracks for no gain in speed.
+    allowHugePages(false);
+}
+
 LyrioApp::LyrioApp()
-    : m_cacheLoad(std::in_place, defaultTrackCacheFile(),
-                  TrackCacheScope{folders::home(), MediaStore::root().toLocalFile()}, m_savedPathTexts.future())
+    : m_cacheLoad(startingTheLibrary(m_savedPathTexts.future()))
     , m_player(MediaStore::root())
     , m_loudnessSettings(SettingsStore::standard())
     , m_loudness(m_player, m_loudnessSettings)

@@ -31,6 +31,9 @@ namespace lyrio {
 // and the library window. Main thread.
 class LyrioApp {
 public:
+    // First thing in the process, before the toolkit starts.
+    static void beforeToolkit();
+
     LyrioApp();
     LyrioApp(const LyrioApp&) = delete;
     LyrioApp& operator=(const LyrioApp&) = delete;

@@ -8,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    lyrio::LyrioApp::beforeToolkit();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lyrio"));
     QApplication::setApplicationName(QStringLiteral("Lyrio"));

@@ -332,6 +332,8 @@ void completeHundredThousand(const QString& audio, int runs)
 
 int main(int argc, char* argv[])
 {
+    // As the program starts (its children inherit this too).
+    lyrio::LyrioApp::beforeToolkit();
     if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
         return child(argc, argv);
     if (argc > 2 && qstrcmp(argv[1], "--child-complete") == 0)
