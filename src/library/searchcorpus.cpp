@@ -27,6 +27,13 @@ qsizetype findFrom(QStringView text, QStringView needle, qsizetype from)
 }
 } // namespace
 
+void SearchCorpus::reserve(int positions, qsizetype characters)
+{
+    m_text.reserve(m_text.size() + characters);
+    m_segments.reserve(m_segments.size() + positions);
+    m_segmentOf.reserve(positions);
+}
+
 void SearchCorpus::add(int position, const QString& text)
 {
     if (position >= int(m_segmentOf.size()))

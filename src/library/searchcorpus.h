@@ -21,6 +21,10 @@ inline constexpr QChar searchTrackSeparator{0x1E};
 // matches across, so that matches never span two texts.
 class SearchCorpus {
 public:
+    // Room for texts of `characters` in all at positions below `positions`,
+    // so that adding them grows nothing: an empty corpus that is to hold a
+    // whole library then takes just its size.
+    void reserve(int positions, qsizetype characters);
     // Adds the text of the track at `position`, which must have none.
     void add(int position, const QString& text);
     // The track at `position` has no text any more.

@@ -231,6 +231,10 @@ std::vector<int> TrackIndex::append(const QList<Track>& tracks, const Names& nam
         m_tracks.reserve(entries.size());
         m_pathHash.reserve(entries.size());
         m_groupAt.reserve(entries.size());
+        qsizetype characters = 0;
+        for (const Indexed& entry : entries)
+            characters += entry.searchText.size();
+        m_corpus.reserve(int(entries.size()), characters);
     }
     for (size_t i = 0; i < entries.size(); ++i)
         place(start + int(i), std::move(entries[i]), touched);
