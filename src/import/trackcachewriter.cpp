@@ -37,23 +37,32 @@ bool sameEntries(const QList<CachedTrack>& a, const QList<CachedTrack>& b)
 
 } // namespace
 
+// The noted entries, which start empty. A start-up's restore of an unchanged
+// library notes exactly what the file holds, in its order, and the library
+// then lists the same tracks in that order: until something else happens,
+// the entries are the written list itself, and they are indexed by path
+// only once a change or a different library needs it (at 100,000 tracks
+// the index takes some 20 MB).
 struct TrackCacheWriter::Entries {
+    // What the file holds: what was written last, else what was loaded.
+    std::optional<QList<CachedTrack>> written;
+    // The entries are `written`, and not indexed below.
+    bool areWritten = false;
     QHash<QString, CachedTrack> byPath;
     // The paths noted in each folder; some may have been forgotten since.
     QHash<QString, QStringList> byFolder;
-    // What the file holds: what was written last, else what was loaded.
-    std::optional<QList<CachedTrack>> written;
 
     void apply(const Change& change)
     {
-        if (const auto* noted = std::get_if<QList<CachedTrack>>(&change)) {
-            for (const CachedTrack& entry : *noted) {
-                const QString& path = entry.track.path();
-                auto known = byPath.find(path);
-                if (known == byPath.end())
-                    byFolder[folderOf(path)].append(path);
-                byPath.insert(path, entry);
-            }
+        const auto* noted = std::get_if<QList<CachedTrack>>(&change);
+        if (noted && !areWritten && byPath.isEmpty() && sameEntries(*noted, *written)) {
+            areWritten = true;
+            return;
+        }
+        index();
+        if (noted) {
+            for (const CachedTrack& entry : *noted)
+                note(entry);
         } else if (const auto* forgotten = std::get_if<QStringList>(&change)) {
             for (const QString& path : *forgotten)
                 byPath.remove(path);
@@ -68,8 +77,12 @@ struct TrackCacheWriter::Entries {
         }
     }
 
-    [[nodiscard]] QList<CachedTrack> of(const QList<Track>& library) const
+    [[nodiscard]] QList<CachedTrack> of(const QList<Track>& library)
     {
+        if (areWritten && std::equal(library.cbegin(), library.cend(), written->cbegin(), written->cend(),
+                              [](const Track& track, const CachedTrack& entry) { return track.isCopyOf(entry.track); }))
+            return *written;
+        index();
         QList<CachedTrack> tracks;
         tracks.reserve(library.size());
         for (const Track& track : library) {
@@ -78,6 +91,26 @@ struct TrackCacheWriter::Entries {
                 tracks.append(*entry);
         }
         return tracks;
+    }
+
+private:
+    void note(const CachedTrack& entry)
+    {
+        const QString& path = entry.track.path();
+        if (!byPath.contains(path))
+            byFolder[folderOf(path)].append(path);
+        byPath.insert(path, entry);
+    }
+
+    // The entries by path, from the written list when they are that.
+    void index()
+    {
+        if (!std::exchange(areWritten, false))
+            return;
+        byFolder.clear();
+        byPath.reserve(written->size());
+        for (const CachedTrack& entry : *written)
+            note(entry);
     }
 };
 

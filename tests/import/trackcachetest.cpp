@@ -287,6 +287,31 @@ TEST_F(TrackCacheTest, RestoresKeepTheirOrderAndTheRetryItsBehaviour)
     EXPECT_EQ(player.library().last().path(), paths.at(4));
 }
 
+TEST_F(TrackCacheTest, AnImportAfterAStartFromTheCacheKeepsTheRestoredTracksCached)
+{
+    // The restore of an unchanged library leaves the cache's entries as the
+    // file holds them; the import's change must still write them all.
+    saveLibrary();
+    start(true);
+    const TrackCacheScope scope{home(), path(QStringLiteral("Lyrio"))};
+    ASSERT_EQ(readTrackCache(cacheFile(), scope).size(), 8);
+    place(QStringLiteral("plain.wav"), QStringLiteral("in/New/n.wav"));
+    {
+        Player player(url(QStringLiteral("Lyrio")), defaults);
+        Importer importer(player);
+        importer.useTrackCache(cacheFile());
+        player.restore();
+        ASSERT_TRUE(waitFor([&] { return !player.importing() && importer.trackCacheIdle(); }, 30000));
+        player.add({url(QStringLiteral("in"))}, false, false);
+        ASSERT_TRUE(waitFor([&] { return !player.importing() && importer.trackCacheIdle(); }, 30000));
+        ASSERT_EQ(player.library().size(), 9);
+    }
+    EXPECT_EQ(readTrackCache(cacheFile(), scope).size(), 9);
+    const Outcome cached = start(true);
+    EXPECT_EQ(m_changes, 1);
+    EXPECT_EQ(cached, start(false));
+}
+
 TEST_F(TrackCacheTest, ImportedCopiesServeTheNextStartAsReadingThemWould)
 {
     saveLibrary();
