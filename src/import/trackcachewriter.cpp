@@ -31,6 +31,10 @@ void removeUnfinishedWrites(const QString& file)
 
 bool sameEntries(const QList<CachedTrack>& a, const QList<CachedTrack>& b)
 {
+    // Copies of one list (the entries of an unchanged library are the
+    // written list itself) need no walk.
+    if (a.size() == b.size() && a.constData() == b.constData())
+        return true;
     return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
         [](const CachedTrack& x, const CachedTrack& y) { return x.track.isCopyOf(y.track) && x.stamp == y.stamp; });
 }
