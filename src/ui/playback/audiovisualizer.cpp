@@ -7,6 +7,7 @@
 #include "ui/playback/screenpolyline.h"
 #include "ui/playback/x11framepresenter.h"
 
+#include <QLineF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -173,10 +174,8 @@ void VisualizerPainter::startFromBackground(QImage& buffer, QSizeF size, QPainte
 void VisualizerPainter::paintBackdrop(QImage& frame, QSizeF size, double t)
 {
     if (size.width() < bufferedWidth) {
-        startFromBackground(frame, size, QPainter::Antialiasing);
-        QPainter canvas(&frame);
-        canvas.setRenderHint(QPainter::Antialiasing);
-        drawAurora(canvas, size, t);
+        const QImage& aurora = auroraFor(frame, size, t);
+        std::memcpy(frame.bits(), aurora.constBits(), size_t(frame.sizeInBytes()));
         return;
     }
     const QSize small(qMax(1, qCeil(size.width() / backdropDivisor)), qMax(1, qCeil(size.height() / backdropDivisor)));
@@ -196,6 +195,33 @@ void VisualizerPainter::paintBackdrop(QImage& frame, QSizeF size, double t)
     QPainter canvas(&frame);
     canvas.setRenderHint(QPainter::SmoothPixmapTransform);
     inBands(canvas, QRectF(QPointF(), size), [&] { canvas.drawImage(QRectF(QPointF(), size), m_backdrop); });
+}
+
+const QImage& VisualizerPainter::auroraFor(const QImage& frame, QSizeF size, double t)
+{
+    const qreal ratio = frame.devicePixelRatio();
+    const QPointF first = visualizer::firstGlow(size, t).centre * ratio;
+    const QPointF second = visualizer::secondGlow(size, t).centre * ratio;
+    const auto withinAPixel = [](QPointF from, QPointF to) { return QLineF(from, to).length() < 1; };
+    QImage& image = m_aurora.image;
+    // A glow moved by less than a device pixel changes each pixel of its
+    // smooth gradient by a level or two: not worth a painter and two
+    // gradient fills each frame.
+    if (image.size() == frame.size() && image.format() == frame.format() && image.devicePixelRatio() == ratio
+        && m_aurora.size == size && withinAPixel(m_aurora.firstCentre, first)
+        && withinAPixel(m_aurora.secondCentre, second))
+        return image;
+    if (image.size() != frame.size() || image.format() != frame.format())
+        image = QImage(frame.size(), frame.format());
+    image.setDevicePixelRatio(ratio);
+    startFromBackground(image, size, QPainter::Antialiasing);
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    drawAurora(canvas, size, t);
+    m_aurora.size = size;
+    m_aurora.firstCentre = first;
+    m_aurora.secondCentre = second;
+    return image;
 }
 
 void VisualizerPainter::paint(QPainter& painter, QSizeF size, double t, bool playing)
@@ -263,15 +289,16 @@ void AudioVisualizer::tick(double now)
 {
     const bool playing = m_player.playing();
     m_clock = visualizer::advancePhase(m_clock, now, playing, reduceMotion());
+    // Asked once a tick: the widget finds it through its window and screen.
+    const qreal ratio = devicePixelRatioF();
     // A picture that moved by less than a pixel (a still one under reduce
     // motion, or the slow one of no playback) is not worth a frame yet.
-    const double moved
-        = std::abs(animationTime() - m_paintedTime) * visualizer::fastestMotion(size(), playing) * devicePixelRatioF();
-    if ((moved >= 1 || playing != m_paintedPlaying) && !presentDirectly())
+    const double moved = std::abs(animationTime() - m_paintedTime) * visualizer::fastestMotion(size(), playing) * ratio;
+    if ((moved >= 1 || playing != m_paintedPlaying) && !presentDirectly(ratio))
         update();
 }
 
-bool AudioVisualizer::presentDirectly()
+bool AudioVisualizer::presentDirectly(qreal ratio)
 {
     if (!m_framesDirectly)
         return false;
@@ -284,7 +311,7 @@ bool AudioVisualizer::presentDirectly()
     }
     if (!m_presenter)
         return false;
-    m_presenter->present(composedFrame());
+    m_presenter->present(composedFrame(ratio));
     return true;
 }
 
@@ -365,23 +392,23 @@ void AudioVisualizer::timerEvent(QTimerEvent* event)
 void AudioVisualizer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    VisualizerPainter::draw(painter, QSizeF(size()), composedFrame());
+    VisualizerPainter::draw(painter, QSizeF(size()), composedFrame(devicePixelRatioF()));
 }
 
-const QImage& AudioVisualizer::composedFrame()
+const QImage& AudioVisualizer::composedFrame(qreal ratio)
 {
     m_paintedTime = animationTime();
     m_paintedPlaying = m_player.playing();
-    QImage& frame = m_painter.render(QSizeF(size()), devicePixelRatioF(), m_paintedTime, m_paintedPlaying);
+    QImage& frame = m_painter.render(QSizeF(size()), ratio, m_paintedTime, m_paintedPlaying);
     if (m_cornerRadius > 0) {
         auto* pixels = reinterpret_cast<QRgb*>(frame.bits());
-        for (const OverlayPixel& over : frameOverlay())
+        for (const OverlayPixel& over : frameOverlay(ratio))
             pixels[over.index] = sourceOver(over.colour, pixels[over.index]);
     }
     return frame;
 }
 
-const std::vector<AudioVisualizer::OverlayPixel>& AudioVisualizer::frameOverlay()
+const std::vector<AudioVisualizer::OverlayPixel>& AudioVisualizer::frameOverlay(qreal ratio)
 {
     // The corners are covered afterwards rather than clipped away, and the
     // outline is drawn once: a rounded clip, or a stroke around the whole
@@ -390,7 +417,6 @@ const std::vector<AudioVisualizer::OverlayPixel>& AudioVisualizer::frameOverlay(
     // for a 74-point picture. The overlay covers what the antialiased clip
     // would have left out and holds the outline over the picture; it is
     // kept as the few pixels it touches, which alone are blended.
-    const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (m_overlaySize == pixels && m_overlayRatio == ratio)
         return m_overlay;

@@ -25,8 +25,10 @@ class X11FramePresenter;
 // and, on a large canvas, hands its rows out to other threads, which on a
 // full screen cost several times the blending itself. On large canvases the background
 // and the aurora, which are smooth gradients, are drawn at a quarter of the
-// resolution into a buffer kept between frames and scaled up. Main thread
-// only.
+// resolution into a buffer kept between frames and scaled up. On small
+// canvases, where the glows move less than a device pixel a frame, the
+// background with the aurora is kept between frames and drawn anew only
+// once a glow has moved by a device pixel. Main thread only.
 class VisualizerPainter {
 public:
     // Fills `size` (device-independent pixels) at `painter`'s origin:
@@ -53,8 +55,21 @@ private:
     // background, which never changes for a size: drawn once, with `hints`,
     // then copied.
     void startFromBackground(QImage& buffer, QSizeF size, QPainter::RenderHints hints);
+    // The background with the aurora at `t`, for a canvas drawn at full
+    // resolution like `frame`.
+    const QImage& auroraFor(const QImage& frame, QSizeF size, double t);
+
+    // The backdrop last drawn for a small canvas, and where (in device
+    // pixels) its glows stood.
+    struct Aurora {
+        QImage image;
+        QSizeF size;
+        QPointF firstCentre;
+        QPointF secondCentre;
+    };
 
     QImage m_background;
+    Aurora m_aurora;
     QSizeF m_backgroundSize;
     QImage m_backdrop;
     QImage m_frame;
@@ -113,17 +128,19 @@ protected:
 
 private:
     [[nodiscard]] bool canBeSeen() const;
-    // The picture at the animation time, corners and outline included.
-    [[nodiscard]] const QImage& composedFrame();
+    // The picture at the animation time, corners and outline included, at
+    // `ratio` device pixels per pixel.
+    [[nodiscard]] const QImage& composedFrame(qreal ratio);
     // Shows a new frame without a paint event; false where it cannot.
-    bool presentDirectly();
+    bool presentDirectly(qreal ratio);
     // The surround outside the rounded corners and the outline: the
-    // premultiplied pixels they cover, of a frame of the widget's size.
+    // premultiplied pixels they cover, of a frame of the widget's size at
+    // `ratio`.
     struct OverlayPixel {
         qsizetype index;
         QRgb colour;
     };
-    [[nodiscard]] const std::vector<OverlayPixel>& frameOverlay();
+    [[nodiscard]] const std::vector<OverlayPixel>& frameOverlay(qreal ratio);
     [[nodiscard]] int wantedInterval() const;
     // Starts, stops or re-paces the clock to fit what can be seen and how
     // fast the picture moves.

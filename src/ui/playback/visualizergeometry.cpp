@@ -25,6 +25,27 @@ double baseline(QSizeF size)
     return size.height() * 0.54;
 }
 
+std::vector<double> makeEnvelope(int count)
+{
+    std::vector<double> envelope;
+    envelope.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const double u = double(i) / (count - 1);
+        // sin(π) is a hair above zero in floating point; the ends must be 0.
+        envelope.push_back(std::pow(std::max(std::sin(std::numbers::pi * u), 0.0), 0.28));
+    }
+    return envelope;
+}
+
+// How tall each bar may stand, from the middle of the spectrum out to its
+// ends: it depends on the number of bars alone, of which there are two.
+const std::vector<double>& envelope(double width)
+{
+    static const std::vector<double> thumbnail = makeEnvelope(barCount(0));
+    static const std::vector<double> large = makeEnvelope(barCount(thumbnailWidthLimit));
+    return width < thumbnailWidthLimit ? thumbnail : large;
+}
+
 } // namespace
 
 PhaseClock advancePhase(PhaseClock clock, double now, bool playing, bool reduceMotion)
@@ -91,6 +112,7 @@ std::vector<Bar> spectrumBars(QSizeF size, double t, bool playing)
     const double gap = std::min(std::max(step * 0.24, 2.0), step * 0.48);
     const double b = step - gap;
     const double f = playing ? 1.0 : pausedHeight;
+    const std::vector<double>& heights = envelope(w);
 
     std::vector<Bar> bars;
     bars.reserve(std::size_t(n));
@@ -99,8 +121,7 @@ std::vector<Bar> spectrumBars(QSizeF size, double t, bool playing)
         const double a = std::sin(2.1 * t + 7 * u);
         const double c = std::sin(std::sin(0.7 * t) + 3.7 * t - 19 * u);
         const double d = std::sin(6.3 * t + 41 * u);
-        // sin(π) is a hair above zero in floating point; the ends must be 0.
-        const double e = std::pow(std::max(std::sin(std::numbers::pi * u), 0.0), 0.28);
+        const double e = heights[std::size_t(i)];
         const double level = 0.2 + 0.42 * (a / 2 + 0.5) + 0.26 * (c / 2 + 0.5) + 0.12 * (d / 2 + 0.5);
         const double h = std::max(f * e * tallest * level, 2.0);
         const double x = left + step * i;

@@ -362,6 +362,28 @@ TEST(VisualizerPainter, ThePictureIsThePaintersPicture)
     }
 }
 
+// Kept from frame to frame, as the thumbnail keeps it, the painter draws its
+// backdrop anew only once the glows have moved by a pixel: each frame is
+// still that frame's picture, to a level or two of the glows' gradients.
+TEST(VisualizerPainter, APainterKeptFromFrameToFrameDrawsEachFramesPicture)
+{
+    const QSizeF size(74, 74);
+    VisualizerPainter picture;
+    int largest = 0;
+    for (int tick = 0; tick < 150; ++tick) {
+        const double t = 40 + tick / 30.0;
+        QImage frame(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&frame);
+            picture.paint(painter, size, t, true);
+        }
+        const ChannelDifferences differences = channelDifferences(frame, paintedLayerByLayer(size, t, true));
+        largest = std::max(largest, differences.largest);
+        EXPECT_LE(differences.mean, 1.0) << "at " << t;
+    }
+    EXPECT_LE(largest, 12);
+}
+
 TEST_F(VisualizerTest, ClockRunsOnlyWhileShown)
 {
     AudioVisualizer view(player());
