@@ -289,8 +289,9 @@ void AudioVisualizer::tick(double now)
 {
     const bool playing = m_player.playing();
     m_clock = visualizer::advancePhase(m_clock, now, playing, reduceMotion());
-    // Asked once a tick: the widget finds it through its window and screen.
-    const qreal ratio = devicePixelRatioF();
+    // The window's own ratio, which is the widget's: the widget would look
+    // it up through its ancestors and the screen on every call.
+    const qreal ratio = m_window ? m_window->devicePixelRatio() : devicePixelRatioF();
     // A picture that moved by less than a pixel (a still one under reduce
     // motion, or the slow one of no playback) is not worth a frame yet.
     const double moved = std::abs(animationTime() - m_paintedTime) * visualizer::fastestMotion(size(), playing) * ratio;
