@@ -37,6 +37,22 @@ QColor WindowPalette::ink()
     return QColor::fromRgbF(0.114f, 0.117f, 0.169f);
 }
 
+QRadialGradient windowGlow(QSizeF size, const WindowPalette& colours)
+{
+    // Full strength out to 20 pixels from the centre, then fading to nothing
+    // at 650: the stops of a plain radial gradient, which a painter fills
+    // faster than one with a focal circle.
+    constexpr qreal radius = 650;
+    constexpr qreal core = 20;
+    QRadialGradient glow(QPointF(size.width() * 0.43, size.height() * 0.48), radius);
+    QColor clear = colours.glow;
+    clear.setAlpha(0);
+    glow.setColorAt(0, colours.glow);
+    glow.setColorAt(core / radius, colours.glow);
+    glow.setColorAt(1, clear);
+    return glow;
+}
+
 QPalette widgetPalette(Appearance appearance)
 {
     const WindowPalette& colours = WindowPalette::of(appearance);

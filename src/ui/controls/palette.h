@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QRadialGradient>
+#include <QSizeF>
 
 namespace lyrio {
 
@@ -21,6 +23,11 @@ struct WindowPalette {
     // The dark background colour.
     [[nodiscard]] static QColor ink();
 };
+
+// The glow behind the content of a view of `size` that fills the window:
+// centred on the window; the difference of a menu bar above the view is
+// too small to matter.
+[[nodiscard]] QRadialGradient windowGlow(QSizeF size, const WindowPalette& colours);
 
 // The Qt palette the widgets of one appearance use (menus, dialogs, fields,
 // tooltips), built around the window colours.

@@ -47,6 +47,7 @@ constexpr int transportSpacing = 14;
 constexpr qreal smallSymbol = 16;
 constexpr qreal playSymbol = 21;
 constexpr int volumeSteps = 1000;
+constexpr qreal backgroundOpacity = 0.96;
 
 const QString& nothingPlaying()
 {
@@ -88,6 +89,7 @@ PlaybackBar::PlaybackBar(LibraryState& state, QWidget* parent)
     , m_player(state.player())
 {
     setFixedHeight(barHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     // Layer 1: thumbnail, what plays, volume.
     auto* row = new QHBoxLayout(this);
@@ -334,9 +336,17 @@ void PlaybackBar::paintEvent(QPaintEvent* event)
 {
     const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));
     QPainter painter(this);
-    QColor background = colours.base;
-    background.setAlphaF(0.96f);
-    painter.fillRect(event->rect(), background);
+    // The base at 96 % over the view beneath is the glow at 4 % over the
+    // base. Drawn here, it makes the bar opaque: the position row repaints
+    // several times a second, and each would repaint the view beneath too.
+    painter.fillRect(event->rect(), colours.base);
+    if (const QWidget* beneath = parentWidget()) {
+        painter.save();
+        painter.translate(-pos());
+        painter.setOpacity(1 - backgroundOpacity);
+        painter.fillRect(event->rect().translated(pos()), windowGlow(beneath->size(), colours));
+        painter.restore();
+    }
     QColor line = colours.foreground;
     line.setAlphaF(0.12f);
     painter.fillRect(QRectF(0, 0, width(), 1), line);

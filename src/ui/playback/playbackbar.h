@@ -21,9 +21,10 @@ class VisualizerThumbnail;
 // The strip along the bottom of the library window, 94 points high, in two
 // layers centred on each other: the visualiser thumbnail, what plays and
 // the volume in a row; the status line, the transport and the position
-// row in a column over its middle. Reads the Player and calls its
-// operations; keeps no playback state of its own. Main thread only; the
-// state must outlive it.
+// row in a column over its middle. Lies on a view that paints the window's
+// glow (windowGlow) over its whole area, and lets 4 % of it show through.
+// Reads the Player and calls its operations; keeps no playback state of its
+// own. Main thread only; the state must outlive it.
 class PlaybackBar : public QWidget {
     Q_OBJECT
 

@@ -27,7 +27,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
-#include <QRadialGradient>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimerEvent>
@@ -289,15 +288,7 @@ void LibraryView::paintEvent(QPaintEvent*)
     const WindowPalette& colours = WindowPalette::of(appearanceOf(palette()));
     QPainter painter(this);
     painter.fillRect(rect(), colours.base);
-    // The glow is centred on the window, which extends above this widget by
-    // the menu bar; the difference is too small to matter.
-    const QPointF centre(width() * 0.43, height() * 0.48);
-    QRadialGradient glow(centre, 650, centre, 20);
-    QColor clear = colours.glow;
-    clear.setAlpha(0);
-    glow.setColorAt(0, colours.glow);
-    glow.setColorAt(1, clear);
-    painter.fillRect(rect(), glow);
+    painter.fillRect(rect(), windowGlow(size(), colours));
 }
 
 void LibraryView::resizeEvent(QResizeEvent* event)

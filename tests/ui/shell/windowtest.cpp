@@ -1,5 +1,7 @@
 #include "windowfixture.h"
 
+#include "eventcounter.h"
+
 #include "online/artworklibrary.h"
 #include "online/missingartwork.h"
 #include "platform/colorscheme.h"
@@ -23,6 +25,7 @@
 #include "ui/state/librarystate.h"
 #include "waitfor.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -349,6 +352,30 @@ TEST_F(WindowTest, ClockStopsWhileTheWindowIsMinimisedAndCatchesUpOnReturn)
     EXPECT_EQ(playback.ticks, ticks + 1);
     window().hide();
     EXPECT_FALSE(view().positionClockRunning());
+}
+
+// The position row repaints several times a second while a track plays;
+// the repaint stops at the playback bar and leaves the view beneath, with
+// its glow over the whole window, alone.
+TEST_F(WindowTest, ThePositionRowRepaintsWithoutTheViewBeneath)
+{
+    window();
+    QAbstractSlider* position = nullptr;
+    for (auto* slider : view().findChildren<QAbstractSlider*>()) {
+        if (slider->accessibleName() == QStringLiteral("Playback Position"))
+            position = slider;
+    }
+    ASSERT_NE(position, nullptr);
+    QApplication::processEvents();
+    int viewPaints = 0;
+    int positionPaints = 0;
+    EventCounter viewCounter(QEvent::Paint, viewPaints);
+    EventCounter positionCounter(QEvent::Paint, positionPaints);
+    view().installEventFilter(&viewCounter);
+    position->installEventFilter(&positionCounter);
+    position->update();
+    EXPECT_TRUE(waitFor([&] { return positionPaints > 0; }));
+    EXPECT_EQ(viewPaints, 0);
 }
 
 TEST_F(WindowTest, TheDiscProgressLineCarriesTheCounts)
