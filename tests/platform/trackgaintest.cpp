@@ -4,8 +4,55 @@
 #include "splitsine.h"
 #include "tappedplayer.h"
 
+#include "platform/samplegain.h"
+
+#include <limits>
+
 using namespace lyrio;
 using namespace lyrio::test;
+
+// Rounded to the nearest, ties to even, clipped only at 16 bits: every
+// sample alike, whether the block's length leaves it to the last few
+// handled one by one or not.
+TEST(TrackGain, SamplesRoundToTheNearestAndClipOnlyAtSixteenBits)
+{
+    constexpr float step = 1.0F / 32768;
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        float sample;
+        qint16 expected;
+    };
+    const std::vector<Case> cases {
+        { 0.0F, 0 },
+        { 0.5F * step, 0 },
+        { 1.5F * step, 2 },
+        { -2.5F * step, -2 },
+        { 1.0F, 32767 },
+        { -1.0F, -32768 },
+        { 1.6F, 32767 },
+        { 1e20F, 32767 },
+        { -infinity, -32768 },
+        { infinity, 32767 },
+    };
+    for (std::size_t length = 1; length <= 11; ++length) {
+        for (std::size_t first = 0; first < cases.size(); ++first) {
+            std::vector<float> samples;
+            std::vector<qint16> expected;
+            for (std::size_t i = 0; i < length; ++i) {
+                const Case& at = cases[(first + i) % cases.size()];
+                samples.push_back(at.sample);
+                expected.push_back(at.expected);
+            }
+            std::vector<qint16> rounded;
+            scaleTo16Bit(samples, 1.0F, rounded);
+            EXPECT_EQ(rounded, expected) << length << " samples from case " << first;
+        }
+    }
+    // Peaks beyond full scale come back through a gain below 1.
+    std::vector<qint16> rounded;
+    scaleTo16Bit(std::vector<float>(9, -1.6F), 0.5F, rounded);
+    EXPECT_EQ(rounded, std::vector<qint16>(9, -26214));
+}
 
 TEST(TrackGain, AppliesFromTheFirstFrameToTheLast)
 {

@@ -435,8 +435,7 @@ const std::vector<AudioVisualizer::OverlayPixel>& AudioVisualizer::frameOverlay(
         painter.fillPath(corners, m_surround);
         painter.setPen(QPen(QColor(255, 255, 255, 31), 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(
-            canvas.adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius - 0.5, m_cornerRadius - 0.5);
+        painter.drawRoundedRect(canvas.adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius - 0.5, m_cornerRadius - 0.5);
     }
     m_overlay.clear();
     const auto* overlayPixels = reinterpret_cast<const QRgb*>(overlay.constBits());
