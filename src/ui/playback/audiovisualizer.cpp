@@ -15,6 +15,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -45,9 +46,23 @@ QColor srgb(double r, double g, double b, double a = 1)
     return QColor::fromRgbF(float(r), float(g), float(b), float(a));
 }
 
-QColor hueColour(double hue, double saturation, double opacity)
+// The colour of `hue` (0…1) and `saturation` at full brightness, taken by
+// `opacity` and premultiplied by it: worked out here rather than through a
+// colour object, whose conversions some seventy shapes a frame would each
+// go through.
+QRgb premultipliedHue(double hue, double saturation, double opacity)
 {
-    return QColor::fromHsvF(float(hue), float(saturation), 1.0f, float(opacity));
+    const double sector = (hue - std::floor(hue)) * 6;
+    const int index = std::min(int(sector), 5);
+    const double into = sector - index;
+    const double low = 1 - saturation;
+    const double falling = 1 - saturation * into;
+    const double rising = 1 - saturation * (1 - into);
+    const std::array<std::array<double, 3>, 6> sectors { { { 1, rising, low }, { falling, 1, low }, { low, 1, rising },
+        { low, falling, 1 }, { rising, low, 1 }, { 1, low, falling } } };
+    const auto level = [opacity](double channel) { return int(std::lround(channel * opacity * 255)); };
+    const auto& [red, green, blue] = sectors[std::size_t(index)];
+    return qRgba(level(red), level(green), level(blue), level(1));
 }
 
 QRgb premultiplied(const QColor& colour)
@@ -132,9 +147,9 @@ void VisualizerPainter::drawSpectrum(QImage& canvas, QSizeF size, double t, bool
 {
     const qreal ratio = canvas.devicePixelRatio();
     for (const visualizer::Bar& bar : visualizer::spectrumBars(size, t, playing)) {
-        screenPill(canvas, inPixels(bar.bar, ratio), premultiplied(hueColour(bar.hue, barSaturation, barOpacity)));
-        screenPill(canvas, inPixels(bar.reflection, ratio),
-            premultiplied(hueColour(bar.hue, barSaturation, reflectionOpacity)));
+        screenPill(canvas, inPixels(bar.bar, ratio), premultipliedHue(bar.hue, barSaturation, barOpacity));
+        screenPill(
+            canvas, inPixels(bar.reflection, ratio), premultipliedHue(bar.hue, barSaturation, reflectionOpacity));
     }
     QPolygonF wave = visualizer::wavePoints(size, t);
     for (QPointF& point : wave)
@@ -149,7 +164,7 @@ void VisualizerPainter::drawOrbitingLights(QImage& canvas, QSizeF size, double t
     for (const visualizer::Light& light : visualizer::orbitingLights(size, t)) {
         const QPointF corner = light.centre - QPointF(light.diameter, light.diameter) / 2;
         screenPill(canvas, inPixels(QRectF(corner, QSizeF(light.diameter, light.diameter)), ratio),
-            premultiplied(hueColour(light.hue, lightSaturation, lightOpacity)));
+            premultipliedHue(light.hue, lightSaturation, lightOpacity));
     }
 }
 
