@@ -24,9 +24,9 @@ struct WindowPalette {
     [[nodiscard]] static QColor ink();
 };
 
-// The glow behind the content of a view of `size` that fills the window:
-// centred on the window; the difference of a menu bar above the view is
-// too small to matter.
+// The glow behind the content of a view of `size` that fills the window,
+// placed by the view's size: the menu bar above the view makes too small a
+// difference to matter.
 [[nodiscard]] QRadialGradient windowGlow(QSizeF size, const WindowPalette& colours);
 
 // The Qt palette the widgets of one appearance use (menus, dialogs, fields,

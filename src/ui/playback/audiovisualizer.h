@@ -69,8 +69,8 @@ private:
     };
 
     QImage m_background;
-    Aurora m_aurora;
     QSizeF m_backgroundSize;
+    Aurora m_aurora;
     QImage m_backdrop;
     QImage m_frame;
 };
