@@ -219,14 +219,14 @@ const QImage& VisualizerPainter::auroraFor(const QImage& frame, QSizeF size, dou
     const QPointF second = visualizer::secondGlow(size, t).centre * ratio;
     const auto withinAPixel = [](QPointF from, QPointF to) { return QLineF(from, to).length() < 1; };
     QImage& image = m_aurora.image;
+    const bool sameCanvas = image.size() == frame.size() && image.format() == frame.format();
     // A glow moved by less than a device pixel changes each pixel of its
     // smooth gradient by a level or two: not worth a painter and two
     // gradient fills each frame.
-    if (image.size() == frame.size() && image.format() == frame.format() && image.devicePixelRatio() == ratio
-        && m_aurora.size == size && withinAPixel(m_aurora.firstCentre, first)
-        && withinAPixel(m_aurora.secondCentre, second))
+    if (sameCanvas && image.devicePixelRatio() == ratio && m_aurora.size == size
+        && withinAPixel(m_aurora.firstCentre, first) && withinAPixel(m_aurora.secondCentre, second))
         return image;
-    if (image.size() != frame.size() || image.format() != frame.format())
+    if (!sameCanvas)
         image = QImage(frame.size(), frame.format());
     image.setDevicePixelRatio(ratio);
     startFromBackground(image, size, QPainter::Antialiasing);

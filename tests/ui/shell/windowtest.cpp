@@ -14,6 +14,7 @@
 #include "ui/controls/iconbutton.h"
 #include "ui/controls/palette.h"
 #include "ui/playback/playbackbar.h"
+#include "ui/playback/playbackposition.h"
 #include "ui/shell/alertpresenter.h"
 #include "ui/shell/appearancecontroller.h"
 #include "ui/shell/dropoverlay.h"
@@ -25,7 +26,6 @@
 #include "ui/state/librarystate.h"
 #include "waitfor.h"
 
-#include <QAbstractSlider>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -360,12 +360,7 @@ TEST_F(WindowTest, ClockStopsWhileTheWindowIsMinimisedAndCatchesUpOnReturn)
 TEST_F(WindowTest, ThePositionRowRepaintsWithoutTheViewBeneath)
 {
     window();
-    QAbstractSlider* position = nullptr;
-    for (auto* slider : view().findChildren<QAbstractSlider*>()) {
-        if (slider->accessibleName() == QStringLiteral("Playback Position"))
-            position = slider;
-    }
-    ASSERT_NE(position, nullptr);
+    QSlider* position = view().playbackBar()->position()->slider();
     QApplication::processEvents();
     int viewPaints = 0;
     int positionPaints = 0;
